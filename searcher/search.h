@@ -1,0 +1,56 @@
+// The searcher's work on a whole list: finds every line of the arranged list
+// whose name part contains the query, without regard to the case of ASCII
+// letters, and hands on its path part.
+//
+// How a line splits: separators "|" at its start are skipped; the name part
+// runs from there to the next "|" (or the line's end); the path part is all
+// after that one "|", unchanged, and is missing when nothing follows it. A NUL
+// ends a line's usable text.
+#ifndef SEARCHER_SEARCH_H_
+#define SEARCHER_SEARCH_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/lines.h"
+
+namespace searcher {
+
+// The query as the search uses it: upper-cased (a-z only), cut at a NUL, with
+// the plan for scanning whole blocks for it.
+class name_query {
+ public:
+  explicit name_query(std::string query_line);
+
+  const std::string& text() const { return text_; }
+  bool empty() const { return text_.empty(); }
+
+  // True when the upper-cased name [name, name_end) contains the query.
+  bool found_in(const char* name, const char* name_end) const;
+
+  // The first position in [from, end) where the query may start, judged by
+  // two of its bytes and its first few; null when there is none.
+  const char* next_candidate(const char* from, const char* end) const;
+
+ private:
+  std::string text_;
+  std::vector<int> fallback_;  // Knuth-Morris-Pratt table for long queries
+  std::size_t rare_first_ = 0;   // offsets of the two bytes the scan looks for
+  std::size_t rare_second_ = 0;
+};
+
+// Appends "PATH\n" to `out` for every line of the block [begin, end) (whole
+// lines; the last may lack its line break) whose name part contains the query.
+// Name parts inside the block are upper-cased in place.
+void search_block(char* begin, char* end, const name_query& query, std::string& out);
+
+// Searches every block of `list` and hands the output to `emit` in pieces of
+// about `piece_size` bytes, in list order.
+void search_list(toolkit::block_reader& list, const name_query& query,
+                 const std::function<void(const std::string&)>& emit,
+                 std::size_t piece_size = std::size_t{1} << 20);
+
+}  // namespace searcher
+
+#endif  // SEARCHER_SEARCH_H_

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "toolkit/text.h"

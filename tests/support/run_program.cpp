@@ -1,0 +1,114 @@
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_dir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace testing_support {
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+
+// Under wine the build hands us Unix paths; Windows sees them on drive Z:.
+fs::path windows_path(const fs::path& path) {
+  std::string text = path.string();
+  if (!text.empty() && text[0] == '/') {
+    for (char& ch : text) {
+      if (ch == '/') ch = '\\';
+    }
+    text = "Z:" + text;
+  }
+  return fs::path(text);
+}
+
+HANDLE open_inheritable(const fs::path& file, bool for_writing) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(file.wstring().c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& input_file,
+          const fs::path& output_file) {
+  const fs::path exe = windows_path(program);
+  HANDLE input = input_file.empty() ? open_inheritable(L"NUL", false)
+                                    : open_inheritable(input_file, false);
+  HANDLE output = open_inheritable(output_file, true);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::wstring command_line = L"\"" + exe.wstring() + L"\"";
+  const BOOL started =
+      CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr, working_dir.wstring().c_str(), &startup, &process);
+  DWORD exit_code = static_cast<DWORD>(-1);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(input);
+  CloseHandle(output);
+  return started ? static_cast<int>(exit_code) : -1;
+}
+
+#else
+
+int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& input_file,
+          const fs::path& output_file) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int input = open(input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
+    const int output = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        chdir(working_dir.c_str()) != 0) {
+      _exit(126);
+    }
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+#endif
+
+}  // namespace
+
+run_result run_program(const fs::path& program, const fs::path& working_dir,
+                       const std::string& input) {
+  // The captured streams live beside, not inside, the program's working folder.
+  const fs::path streams = working_dir.parent_path() / (working_dir.filename().string() + ".io");
+  fs::create_directories(streams);
+  fs::path input_file;
+  if (!input.empty()) {
+    input_file = streams / "stdin";
+    write_file(input_file, input);
+  }
+  const fs::path output_file = streams / "stdout";
+  run_result result;
+  result.exit_code = spawn(program, working_dir, input_file, output_file);
+  result.output = read_file(output_file);
+  std::error_code ignored;
+  fs::remove_all(streams, ignored);
+  return result;
+}
+
+}  // namespace testing_support

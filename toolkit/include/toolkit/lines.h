@@ -1,0 +1,80 @@
+// Streaming a list file in large blocks of whole lines: the reading both
+// programs share. A CR right before an LF belongs to the line break on every
+// platform; a lone CR anywhere else is an ordinary byte.
+#ifndef TOOLKIT_LINES_H_
+#define TOOLKIT_LINES_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace toolkit {
+
+// Opens `path` for reading in binary mode. Returns null when it cannot be
+// opened or names a directory (as on Windows, where a directory never opens).
+std::FILE* open_list_file(const char* path);
+
+// Reads a file in blocks that each end just past a line feed, or at the end of
+// the file, so that no line is split between two blocks. Holds one buffer of
+// `block_size` bytes, grown only as far as the longest line needs.
+class block_reader {
+ public:
+  static constexpr std::size_t default_block_size = std::size_t{1} << 20;
+
+  explicit block_reader(std::FILE* file, std::size_t block_size = default_block_size);
+  block_reader(const block_reader&) = delete;
+  block_reader& operator=(const block_reader&) = delete;
+
+  // Sets [*begin, *end) to the next run of whole lines. The bytes may be
+  // changed and *end may be written (one spare byte lies behind every block)
+  // until the next call. Returns false when nothing is left. A read error ends
+  // the file early, as its end would.
+  bool next(char** begin, char** end);
+
+ private:
+  void fill();
+
+  std::FILE* file_;
+  std::vector<char> buffer_;  // capacity plus the spare byte
+  std::size_t start_ = 0;     // first byte not yet handed out
+  std::size_t filled_ = 0;    // bytes of buffer_ holding file data
+  bool at_end_ = false;
+};
+
+// One line of a block, without its line break.
+struct line_view {
+  char* begin;
+  char* end;
+  bool has_break;  // false only for the last piece of a file without a final LF
+};
+
+// Splits the line at *cursor off [*cursor, block_end) and moves *cursor past
+// its line break. Returns false when the block has no bytes left.
+inline bool next_line(char** cursor, char* block_end, line_view* line) {
+  char* start = *cursor;
+  if (start >= block_end) return false;
+  const auto left = static_cast<std::size_t>(block_end - start);
+  char* feed = static_cast<char*>(std::memchr(start, '\n', left));
+  if (feed == nullptr) {
+    *line = {start, block_end, false};
+    *cursor = block_end;
+    return true;
+  }
+  char* stop = (feed > start && feed[-1] == '\r') ? feed - 1 : feed;
+  *line = {start, stop, true};
+  *cursor = feed + 1;
+  return true;
+}
+
+// The position of the last `ch` in [begin, end), or null.
+inline char* find_last_byte(char* begin, char* end, char ch) {
+  while (end > begin) {
+    if (*--end == ch) return end;
+  }
+  return nullptr;
+}
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_LINES_H_

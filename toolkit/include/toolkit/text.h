@@ -1,0 +1,232 @@
+// Text toolkit: searching, copying and rewriting zero-terminated 8-bit texts,
+// hexadecimal and random text, occurrence lists and splitting, replacing, and
+// whole-file reading and writing.
+//
+// Conventions shared by every function here:
+//  - A text is a zero-terminated buffer of 8-bit characters. Its length n is
+//    measured once, when the call begins; position n is the terminator.
+//  - Positions and counts are `int`; -1 means "not found".
+//  - Characters compare as bytes. Case folding touches only A-Z / a-z; a byte
+//    above 127 never changes and never folds.
+//  - Destinations belong to the caller, who guarantees their capacity (given
+//    at each declaration). No function checks or grows a destination.
+//  - Nothing here prints (except the trace of `replace_first`/`replace_all`)
+//    or exits. An allocation failure surfaces as std::bad_alloc.
+//
+// Example:
+//   char name[16];
+//   int slash = toolkit::find_last("C:\\a\\b.txt", "\\");   // => 4
+//   toolkit::copy_from("C:\\a\\b.txt", name, slash + 1);    // name = "b.txt"
+
+#ifndef TOOLKIT_TEXT_H_
+#define TOOLKIT_TEXT_H_
+
+#include <string>
+
+namespace toolkit {
+
+// ---------------------------------------------------------------------------
+// Core scanning helpers
+// ---------------------------------------------------------------------------
+
+// Start of the last occurrence of `pattern` in `text` that starts at position
+// 1 or later, searching from n down to 1; -1 when there is none. Position 0 is
+// never examined. The empty pattern occurs only at n, so it gives n for a
+// non-empty text and -1 for the empty text.
+// Example: find_last("abcabc", "abc") => 3; find_last("abc", "abc") => -1
+int find_last(const char* text, const char* pattern);
+
+// Copies src[pos..n-1] and a terminator to `dst`; a `pos` at or beyond n gives
+// the empty text. The caller guarantees 0 <= pos and room for n-pos+1 bytes
+// (1 when pos >= n).
+// Example: copy_from("abcdef", dst, 2) => dst = "cdef"
+void copy_from(const char* src, char* dst, int pos);
+
+// Reads standard input (C stdio) up to and including the next line feed, or to
+// its end or a read error; discards what it reads and prints nothing.
+void wait_for_enter();
+
+// ---------------------------------------------------------------------------
+// Copy, slice and transform
+// ---------------------------------------------------------------------------
+
+// strcpy(dst, src). dst holds strlen(src)+1 bytes.
+void copy_text(char* dst, const char* src);
+// strcat(dst, src). dst holds strlen(dst)+strlen(src)+1 bytes.
+void append_text(char* dst, const char* src);
+// strlen(text) as an int.
+int text_length(const char* text);
+// `ch` with A-Z folded to a-z; every other byte unchanged.
+char lower_char(char ch);
+
+// Copies exactly `count` bytes of src and a terminator; none when count <= 0.
+// src holds at least `count` bytes; dst holds count+1 (1 when count <= 0).
+// Example: copy_first("abcdef", dst, 3) => "abc"
+void copy_first(const char* src, char* dst, int count);
+// Copies src[from..to-1] and a terminator; the empty text when from >= to.
+// src holds positions up to to-1; dst holds to-from+1 bytes (1 when from >= to).
+// Example: copy_range("abcdef", dst, 2, 5) => "cde"
+void copy_range(const char* src, char* dst, int from, int to);
+// Copies src without every byte equal to `ch`. dst holds n+1 bytes.
+// Example: copy_without_char("a-b-c", dst, '-') => "abc"
+void copy_without_char(const char* src, char* dst, char ch);
+// Copies src back to front. dst holds n+1 bytes.
+// Example: copy_reversed("abc", dst) => "cba"
+void copy_reversed(const char* src, char* dst);
+// copy_first(src, head, count), then copy_from(src, tail, pos). The two parts
+// are independent: they may overlap or leave a gap. head holds count+1 bytes,
+// tail n-pos+1.
+// Example: copy_head_tail("key=value", head, 3, tail, 4) => "key", "value"
+void copy_head_tail(const char* src, char* head, int count, char* tail, int pos);
+// Copies src leaving out each run that starts at a `stop` byte and reaches up
+// to (not including) the next `restart` byte, or to the end. When stop equals
+// restart nothing is left out. dst holds n+1 bytes.
+// Example: copy_skipping_runs("ab#cd|ef", dst, '#', '|') => "ab|ef"
+void copy_skipping_runs(const char* src, char* dst, char stop, char restart);
+// copy_skipping_runs(src, dst, ';', '\n'): drops every ';' comment up to its
+// line end. dst holds n+1 bytes.
+void strip_semicolon_runs(const char* src, char* dst);
+
+// Removes every blank (code 32) in place; tabs and other white space stay.
+void remove_blanks(char* text);
+// Folds A-Z to a-z in place.
+void lower_text(char* text);
+// Folds a-z to A-Z in place.
+void upper_text(char* text);
+// Adds `amount` modulo 256 to each of the n bytes measured at the start; a
+// byte that becomes 0 ends the text for later readers, but the walk goes on.
+// Example: add_to_chars("abc", 1) => "bcd"
+void add_to_chars(char* text, int amount);
+// Subtracts `amount` modulo 256 from each of the n bytes measured at the start.
+void subtract_from_chars(char* text, int amount);
+// Replaces each of the n bytes measured at the start that equals `from` by
+// `to`. A zero `from` changes nothing.
+// Example: replace_char("a.b", '.', '/') => "a/b"
+void replace_char(char* text, char from, char to);
+// Writes the terminator at `pos`; pos lies inside the text's buffer.
+void truncate_at(char* text, int pos);
+
+// ---------------------------------------------------------------------------
+// Substring search family
+//
+// A position i holds an occurrence of a pattern of length m when
+// text[i] == pattern[0], i + m <= n and the next m-1 bytes agree. So a
+// non-empty pattern never occurs at n, and the empty pattern occurs at n only.
+// A search whose arguments reach outside 0..n examines only the positions
+// inside 0..n and never reads outside the text.
+// ---------------------------------------------------------------------------
+
+// First occurrence, examining 0..n-1; -1 when none.
+// Example: find_first("abcabc", "bc") => 1
+int find_first(const char* text, const char* pattern);
+// First occurrence after `pos`, examining pos+1..n-1; pos -1 searches from 0.
+// Example: find_next(1, "abcabc", "bc") => 4
+int find_next(int pos, const char* text, const char* pattern);
+// Last occurrence before `pos`, examining pos-1 down to 1 (never 0).
+// Example: find_previous(4, "abcabc", "bc") => 1
+int find_previous(int pos, const char* text, const char* pattern);
+// First occurrence starting in from..to-1 (it may end beyond `to`).
+// Example: find_first_in_range(0, 3, "abcabc", "cab") => 2
+int find_first_in_range(int from, int to, const char* text, const char* pattern);
+// Last occurrence starting in from down to to+1: `from` is the higher bound,
+// `to` the exclusive lower one.
+// Example: find_last_in_range(5, 0, "abcabc", "a") => 3
+int find_last_in_range(int from, int to, const char* text, const char* pattern);
+// Number of positions in 0..n-1 holding an occurrence, overlapping ones
+// included; -1 (never 0) when there is none.
+// Example: count_occurrences("aaaa", "aa") => 3
+int count_occurrences(const char* text, const char* pattern);
+
+// The same searches for one byte: examining 0..n-1.
+int find_first_char(const char* text, char ch);
+// Examining pos+1..n-1.
+int find_next_char(int pos, const char* text, char ch);
+// Examining n down to 1 (never 0); a zero `ch` gives n for a non-empty text.
+// Example: find_last_char("abca", 'a') => 3; find_last_char("abc", 'a') => -1
+int find_last_char(const char* text, char ch);
+// Examining pos-1 down to 1.
+int find_previous_char(int pos, const char* text, char ch);
+// Examining low..high-1.
+int find_first_char_in_range(const char* text, int low, int high, char ch);
+// Examining high down to low+1.
+int find_last_char_in_range(const char* text, int low, int high, char ch);
+
+// 1 when a and b have the same length and bytes, else 0.
+int equals(const char* a, const char* b);
+// 1 when a and b have the same length and agree after folding A-Z, else 0.
+int equals_ignore_case(const char* a, const char* b);
+// 1 when find_first(text, pattern) is not -1, else 0.
+int contains(const char* text, const char* pattern);
+// 1 when the lower-cased pattern occurs in the lower-cased text, else 0. Both
+// arguments are left unchanged (the folding happens in scratch copies).
+int contains_ignore_case(const char* text, const char* pattern);
+// count_occurrences(text, "\n"): the number of line feeds, or -1 when none.
+int count_newlines(const char* text);
+// The first position whose byte is not a blank (code 32), or -1.
+int first_non_blank(const char* text);
+// Reads `s` from its end while it reads `data` from its start; the last pair is
+// compared by "not greater than" rather than equality. False for an empty `s`
+// or a `count` below 1, without reading `data`.
+// Example: compare_reversed("cba", 3, "abc") => true
+bool compare_reversed(const char* data, int count, const std::string& s);
+
+// ---------------------------------------------------------------------------
+// Hex digits, numbers and random text
+// ---------------------------------------------------------------------------
+
+// Writes `value` in `radix` (2..36, lower-case digits) through the C runtime's
+// _itoa. buffer holds up to 34 bytes (33 digits/sign and the terminator).
+// Example: int_to_text(-1, buf, 16) => "ffffffff"
+void int_to_text(int value, char* buffer, int radix);
+// atoi(text).
+int text_to_int(const char* text);
+// 1 when ch is 0-9, a-f or A-F, else 0.
+int is_hex_digit(char ch);
+// 1 when every byte of text is a hex digit (1 for the empty text), else 0.
+int is_hex_text(const char* text);
+// 0..15 for a hex digit, -1 for any other byte.
+int hex_digit_value(char ch);
+// The text read as hex, wrapping modulo 2^32; the weights run 1, 16, ..., 16^7
+// and start over every eight digits; an invalid byte counts as -1 times its
+// weight. 0 for the empty text.
+// Example: hex_text_value("ff") => 255; hex_text_value("ffffffff") => -1
+int hex_text_value(const char* text);
+// The low 8 bits of rand() % bound (one draw).
+char random_char(int bound);
+// The low 8 bits of rand() % bound + offset (one draw).
+char random_char_offset(int bound, int offset);
+// Writes exactly `count` random bytes (no terminator); none when count <= 0.
+void fill_random(char* buffer, int bound, int count);
+
+// ---------------------------------------------------------------------------
+// Ranges, match lists and splitting
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Replace with trace
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// File helpers
+// ---------------------------------------------------------------------------
+
+// Writes `text` (no terminator, no added line end) to `path` in text mode,
+// creating or emptying the file. A path that cannot be opened is ignored.
+void write_text_file(const char* path, const char* text);
+// The number of characters `path` delivers in text mode (a CR LF pair counts
+// once on Windows), or -1 when it cannot be opened.
+int count_file_chars(const char* path);
+// Reads `path` whole (text mode) into buffer and terminates it; 1 on success,
+// 0 (buffer untouched) when it cannot be opened. buffer holds
+// count_file_chars(path) + 1 bytes.
+int read_text_file(const char* path, char* buffer);
+// Stores the 4 bytes of `value` in memory order as the whole file; 1 when
+// they were written and the file closed without error, else 0.
+int write_value_file(const char* path, int value);
+// Reads up to 4 bytes of `path` into value (in memory order); bytes the file
+// lacks keep their old values. Returns 0 in every case.
+int read_value_file(const char* path, int& value);
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_TEXT_H_
