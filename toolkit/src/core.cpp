@@ -7,9 +7,8 @@
 namespace toolkit {
 
 int find_last(const char* text, const char* pattern) {
-  const int n = detail::length_of(text);
-  const int m = detail::length_of(pattern);
-  return detail::walk(text, n, pattern, m, /*from=*/n, /*stop=*/0, /*step=*/-1);
+  const detail::PatternSearch search(text, pattern);
+  return search.down(/*first=*/search.n, /*last=*/1);
 }
 
 void copy_from(const char* src, char* dst, int pos) {
