@@ -111,7 +111,8 @@ bool name_query::found_in(const char* name, const char* name_end) const {
   }
   std::size_t matched = 0;
   for (const char* at = name; at < name_end; ++at) {
-    while (matched > 0 && *at != text_[matched]) matched = static_cast<std::size_t>(fallback_[matched - 1]);
+    while (matched > 0 && *at != text_[matched])
+      matched = static_cast<std::size_t>(fallback_[matched - 1]);
     if (*at == text_[matched] && ++matched == m) return true;
   }
   return false;

@@ -35,8 +35,8 @@ class name_query {
 
  private:
   std::string text_;
-  std::vector<int> fallback_;  // Knuth-Morris-Pratt table for long queries
-  std::size_t rare_first_ = 0;   // offsets of the two bytes the scan looks for
+  std::vector<int> fallback_;   // Knuth-Morris-Pratt table for long queries
+  std::size_t rare_first_ = 0;  // offsets of the two bytes the scan looks for
   std::size_t rare_second_ = 0;
 };
 

@@ -35,15 +35,15 @@ HANDLE open_inheritable(const fs::path& file, bool for_writing) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(file.wstring().c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+                     for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The child shares the input file's position with us, so after it ends the
+// position tells whether it read anything.
 int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& input_file,
-          const fs::path& output_file) {
+          const fs::path& output_file, bool* read_input) {
   const fs::path exe = windows_path(program);
-  HANDLE input = input_file.empty() ? open_inheritable(L"NUL", false)
-                                    : open_inheritable(input_file, false);
+  HANDLE input = open_inheritable(input_file, false);
   HANDLE output = open_inheritable(output_file, true);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -54,8 +54,8 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
   PROCESS_INFORMATION process{};
   std::wstring command_line = L"\"" + exe.wstring() + L"\"";
   const BOOL started =
-      CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                     nullptr, working_dir.wstring().c_str(), &startup, &process);
+      CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     working_dir.wstring().c_str(), &startup, &process);
   DWORD exit_code = static_cast<DWORD>(-1);
   if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -63,6 +63,9 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
+  LARGE_INTEGER position{};
+  const LARGE_INTEGER zero{};
+  *read_input = SetFilePointerEx(input, zero, &position, FILE_CURRENT) && position.QuadPart > 0;
   CloseHandle(input);
   CloseHandle(output);
   return started ? static_cast<int>(exit_code) : -1;
@@ -70,13 +73,15 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
 
 #else
 
+// The child shares the input file's offset with us, so after it ends the
+// offset tells whether it read anything.
 int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& input_file,
-          const fs::path& output_file) {
-  const pid_t child = fork();
+          const fs::path& output_file, bool* read_input) {
+  const int input = open(input_file.c_str(), O_RDONLY);
+  const pid_t child = input < 0 ? -1 : fork();
   if (child == 0) {
-    const int input = open(input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
     const int output = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (input < 0 || output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+    if (output < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
         chdir(working_dir.c_str()) != 0) {
       _exit(126);
     }
@@ -84,7 +89,12 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
     _exit(127);
   }
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  const bool ended = child > 0 && waitpid(child, &status, 0) == child;
+  if (input >= 0) {
+    *read_input = lseek(input, 0, SEEK_CUR) > 0;
+    close(input);
+  }
+  if (!ended) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -97,14 +107,11 @@ run_result run_program(const fs::path& program, const fs::path& working_dir,
   // The captured streams live beside, not inside, the program's working folder.
   const fs::path streams = working_dir.parent_path() / (working_dir.filename().string() + ".io");
   fs::create_directories(streams);
-  fs::path input_file;
-  if (!input.empty()) {
-    input_file = streams / "stdin";
-    write_file(input_file, input);
-  }
+  const fs::path input_file = streams / "stdin";
+  write_file(input_file, input);
   const fs::path output_file = streams / "stdout";
   run_result result;
-  result.exit_code = spawn(program, working_dir, input_file, output_file);
+  result.exit_code = spawn(program, working_dir, input_file, output_file, &result.read_input);
   result.output = read_file(output_file);
   std::error_code ignored;
   fs::remove_all(streams, ignored);

@@ -11,12 +11,14 @@ namespace testing_support {
 
 struct run_result {
   int exit_code = -1;
-  std::string output;  // standard output, byte for byte
+  std::string output;       // standard output, byte for byte
+  bool read_input = false;  // whether the program read anything of its standard input
 };
 
 // Runs `program` with no arguments in `working_dir`. Standard input is a file
-// holding `input`, or the null device when `input` is empty; standard output is
-// captured exactly (on Windows in the program's own text mode, CR LF included).
+// holding `input` (at its end at once when `input` is empty); standard output
+// is captured exactly (on Windows in the program's own text mode, CR LF
+// included).
 run_result run_program(const std::filesystem::path& program,
                        const std::filesystem::path& working_dir,
                        const std::string& input = std::string());

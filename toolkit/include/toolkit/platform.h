@@ -9,13 +9,16 @@
 #include <string.h>
 #else
 extern "C" {
-// Upper-cases the letters a-z of `text` in place; every other byte stays.
-// Returns `text`.
+// Upper-cases the letters a-z of `text` in place; every other byte, those
+// above 127 included, stays. Returns `text`.
+// Example: _strupr("a1z") => "A1Z"
 char* _strupr(char* text);
 // Writes `value` in `radix` (2..36) with lower-case digits into `buffer` and
-// returns it. Radix 10 writes a minus sign for negative values; every other
-// radix writes the 32-bit two's-complement pattern as unsigned.
-// buffer holds 34 bytes at most. An invalid radix leaves the empty text.
+// returns it. Radix 10 writes a minus sign for a negative value; every other
+// radix writes the 32-bit two's-complement pattern as unsigned. buffer holds
+// 33 bytes at most (32 binary digits and the terminator). A radix outside
+// 2..36 leaves the empty text.
+// Example: _itoa(-1, buf, 16) => "ffffffff"; _itoa(-10, buf, 10) => "-10"
 char* _itoa(int value, char* buffer, int radix);
 }
 #endif

@@ -1,0 +1,40 @@
+// Shared pieces of the end-to-end tests: where the programs are, and the
+// platform's line ends in what they write.
+#ifndef TESTS_E2E_E2E_H_
+#define TESTS_E2E_E2E_H_
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace e2e {
+
+// Text written by the programs, with "\n" as the platform's text mode writes
+// it: CR LF on Windows, LF elsewhere.
+inline std::string native(const std::string& text) {
+#ifdef _WIN32
+  std::string converted;
+  for (char ch : text) {
+    if (ch == '\n') converted += '\r';
+    converted += ch;
+  }
+  return converted;
+#else
+  return text;
+#endif
+}
+
+inline testing_support::run_result run_arranger(const testing_support::scratch_dir& dir,
+                                                const std::string& input = std::string()) {
+  return testing_support::run_program(ARRANGER_PATH, dir.path(), input);
+}
+
+inline testing_support::run_result run_searcher(const testing_support::scratch_dir& dir,
+                                                const std::string& input = std::string()) {
+  return testing_support::run_program(SEARCHER_PATH, dir.path(), input);
+}
+
+}  // namespace e2e
+
+#endif  // TESTS_E2E_E2E_H_
