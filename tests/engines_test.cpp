@@ -1,0 +1,155 @@
+// The programs' block engines against the plain line-by-line model of the
+// same rules, on many generated lists and queries and on block sizes small
+// enough to split every line and grow the buffer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "arrange.h"
+#include "search.h"
+#include "support/list_model.h"
+#include "support/scratch_dir.h"
+#include "toolkit/lines.h"
+
+namespace {
+
+using testing_support::scratch_dir;
+
+// Each run writes fresh files: rewriting one in place would make some file
+// systems wait for the disk at every close.
+class engine_run {
+ public:
+  std::string arrange(const std::string& source, std::size_t block_size) {
+    fresh("source", source);
+    std::filesystem::remove(dir_ / "arranged");
+    std::FILE* in = std::fopen((dir_ / "source").string().c_str(), "rb");
+    std::FILE* out = std::fopen((dir_ / "arranged").string().c_str(), "wb");
+    toolkit::block_reader reader(in, block_size);
+    EXPECT_TRUE(arranger::arrange_list(reader, out));
+    std::fclose(out);
+    std::fclose(in);
+    return dir_.read("arranged");
+  }
+
+  std::string search(const std::string& arranged, const std::string& query_line,
+                     std::size_t block_size, std::size_t piece_size) {
+    fresh("arranged", arranged);
+    std::FILE* in = std::fopen((dir_ / "arranged").string().c_str(), "rb");
+    toolkit::block_reader reader(in, block_size);
+    std::string found;
+    searcher::search_list(
+        reader, searcher::name_query(query_line), [&](const std::string& piece) { found += piece; },
+        piece_size);
+    std::fclose(in);
+    return found;
+  }
+
+ private:
+  void fresh(const std::string& name, const std::string& bytes) {
+    std::filesystem::remove(dir_ / name);
+    dir_.write(name, bytes);
+  }
+
+  scratch_dir dir_;
+};
+
+// Bytes that matter to the rules, line feeds and separators most of all.
+class list_maker {
+ public:
+  explicit list_maker(unsigned seed) : random_(seed) {}
+
+  std::size_t below(std::size_t bound) { return bound == 0 ? 0 : random_() % bound; }
+
+  char byte() {
+    static const char alphabet[] = "\n\n\n\\\\||aAbBzZ. \r\xe9\xc9\x7f\x01";
+    const std::size_t size = sizeof alphabet;  // includes the terminator: NUL bytes too
+    return alphabet[below(size)];
+  }
+
+  std::string list() {
+    std::string text;
+    const std::size_t length = below(8) == 0 ? below(3000) : below(200);
+    for (std::size_t i = 0; i < length; ++i) text += byte();
+    return text;
+  }
+
+  // Empty, random, or a piece of the list with its letters' case flipped, so
+  // that many queries do match; long pieces take the long-query path.
+  std::string query(const std::string& list) {
+    std::string query;
+    switch (below(4)) {
+      case 0:
+        return query;
+      case 1:
+        for (std::size_t i = below(5); i > 0; --i) query += byte();
+        break;
+      default: {
+        const std::size_t start = below(list.size() + 1);
+        query = list.substr(start, 1 + below(below(3) == 0 ? 40 : 6));
+        for (char& ch : query) {
+          if (std::isalpha(static_cast<unsigned char>(ch)) && below(2)) ch ^= 0x20;
+        }
+      }
+    }
+    const std::size_t feed = query.find('\n');
+    return feed == std::string::npos ? query : query.substr(0, feed);
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+const std::size_t block_sizes[] = {1, 2, 3, 7, 64, 4096};
+
+TEST(ArrangeEngine, AgreesWithTheLineByLineModel) {
+  engine_run engine;
+  list_maker make(1);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string source = make.list();
+    const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
+    ASSERT_EQ(engine.arrange(source, block_size), testing_support::model_arranged_list(source))
+        << "round " << round << ", block size " << block_size << ", source '" << source << "'";
+  }
+}
+
+TEST(SearchEngine, AgreesWithTheLineByLineModel) {
+  engine_run engine;
+  list_maker make(2);
+  for (int round = 0; round < 4000; ++round) {
+    // Arranged lists of arranged sources as well as raw bytes of every kind.
+    std::string list = make.list();
+    if (make.below(2)) list = testing_support::model_arranged_list(list);
+    const std::string query = make.query(list);
+    const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
+    const std::size_t piece_size = 1 + make.below(64);
+    ASSERT_EQ(engine.search(list, query, block_size, piece_size),
+              testing_support::model_search_results(query, list))
+        << "round " << round << ", block size " << block_size << ", query '" << query << "', list '"
+        << list << "'";
+  }
+}
+
+// Lines far longer than the block and queries longer than the direct
+// comparison handles, where a scan that restarts at every candidate would
+// take quadratic time.
+TEST(SearchEngine, HandlesLongLinesAndLongQueries) {
+  engine_run engine;
+  const std::string long_name(100000, 'a');
+  const std::string list = long_name + "|C:\\" + long_name + "\n" + long_name + "b|C:\\x\n";
+  const std::string queries[] = {
+      std::string(30000, 'A') + "B",
+      std::string(30000, 'a'),
+      std::string(10, 'a') + "b",
+      std::string(20, 'a') + "b",
+  };
+  for (const auto& query : queries) {
+    EXPECT_EQ(engine.search(list, query, 4096, 1 << 20),
+              testing_support::model_search_results(query, list))
+        << "query of " << query.size() << " bytes";
+  }
+}
+
+}  // namespace
