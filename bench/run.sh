@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# Benchmarks the arranger and the searcher on a generated list of Windows paths,
+# single-threaded and with the page cache warm, against the plain tools that do
+# the same or the nearest job, and checks the speed and memory goals:
+#   - searcher: a rare query (no match) within 1.5x of `cat LIST > /dev/null`,
+#     a medium one (~4% of the lines) within 3x, a very common one and the
+#     empty query within 5x, and faster than `grep -iF` and `rg -iF` on each;
+#   - arranger: within 1.2x of line_copier (the same line-by-line copy with a
+#     flush at every line break) and one write per line;
+#   - peak resident memory of both programs the same (within 1 MB) on a small
+#     and a large list.
+# Prints a markdown table at the end and saves it to bench/results/latest.md.
+#
+# Usage: bench/run.sh
+# Environment (defaults in brackets):
+#   LINES [5000000]      lines of the generated source list
+#   SEED [1]             generator seed
+#   RUNS [10]            timed runs per searcher command (the minimum counts)
+#   ARRANGE_RUNS [3]     timed runs per arranger command
+#   STRACE_LINES [200000] lines the write count is taken on (strace is slow)
+#   MEM_SMALL_MB [5], MEM_LARGE_MB [500]  list sizes of the memory check
+#   QUERY_RARE [passport], QUERY_MEDIUM [.pdf], QUERY_COMMON [e]
+#   BUILD_DIR [build/bench], DATA_DIR [$BUILD_DIR/data], SKIP_BUILD [0]
+#   RESULTS [bench/results/latest.md]
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+lines=${LINES:-5000000}
+seed=${SEED:-1}
+runs=${RUNS:-10}
+arrange_runs=${ARRANGE_RUNS:-3}
+strace_lines=${STRACE_LINES:-200000}
+build_dir=$(realpath -m "${BUILD_DIR:-build/bench}")
+data_dir=$(realpath -m "${DATA_DIR:-$build_dir/data}")
+results=$(realpath -m "${RESULTS:-bench/results/latest.md}")
+query_labels=(rare medium common empty)
+queries=("${QUERY_RARE-passport}" "${QUERY_MEDIUM-.pdf}" "${QUERY_COMMON-e}" "")
+
+for tool in hyperfine rg strace awk grep cmake; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (run scripts/install-deps.sh bench)" >&2; exit 2; }
+done
+[ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (run scripts/install-deps.sh bench)" >&2; exit 2; }
+
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+  [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default -B "$build_dir" >/dev/null
+  cmake --build "$build_dir" -j2 --target arranger searcher make_path_list line_copier
+fi
+arranger=$build_dir/arranger/arranger
+searcher=$build_dir/searcher/searcher
+generator=$build_dir/bench/make_path_list
+copier=$build_dir/bench/line_copier
+
+# ---------------------------------------------------------------- helpers
+
+# Quotes one word for the POSIX shell that hyperfine runs the commands in.
+sh_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+
+# Bytes of a file.
+file_size() { stat -c %s "$1"; }
+
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
+
+# Peak resident set size in kB of a command run in folder $1.
+peak_rss_kb() {
+  local dir=$1; shift
+  (cd "$dir" && /usr/bin/time -v -o "$data_dir/time.txt" "$@" >/dev/null)
+  awk -F': ' '/Maximum resident set size/ { print $2 }' "$data_dir/time.txt"
+}
+
+# time_group GROUP BYTES DIR RUNS NAME COMMAND [NAME COMMAND...]
+# Times the commands with hyperfine in folder DIR and appends one row per
+# command to $rows: group, name, fastest seconds, bytes handled.
+rows=$data_dir/rows.tsv
+time_group() {
+  local group=$1 bytes=$2 dir=$3 count=$4; shift 4
+  local names=()
+  while [ $# -gt 0 ]; do names+=(--command-name "$1" "$2"); shift 2; done
+  local export=$data_dir/hyperfine-$group
+  (cd "$dir" && hyperfine --style basic --warmup 1 --runs "$count" \
+     --export-csv "$export.csv" --export-json "$export.json" "${names[@]}")
+  awk -F, -v group="$group" -v bytes="$bytes" '
+    NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    { printf "%s\t%s\t%s\t%s\n", group, $column["command"], $column["min"], bytes }' \
+    "$export.csv" >>"$rows"
+}
+
+# Seconds of a row of $rows.
+seconds_of() { awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $2 == n { print $3 }' "$rows"; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# "met" when $1 <= $2.
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
+
+# ---------------------------------------------------------------- data
+
+arrange_dir=$data_dir/arrange
+search_dir=$data_dir/search
+mkdir -p "$arrange_dir" "$search_dir"
+: >"$rows"
+load_before=$(uptime)
+
+stamp=$arrange_dir/.generated
+if [ "$(cat "$stamp" 2>/dev/null)" != "$lines $seed $(file_size "$generator")" ]; then
+  echo "== generating $lines lines (seed $seed)"
+  "$generator" "$lines" "$seed" "$arrange_dir/file.txt"
+  echo "$lines $seed $(file_size "$generator")" >"$stamp"
+fi
+(cd "$arrange_dir" && "$arranger")
+cp "$arrange_dir/file_arranged.txt" "$search_dir/file_arranged.txt"
+source_bytes=$(file_size "$arrange_dir/file.txt")
+list_bytes=$(file_size "$search_dir/file_arranged.txt")
+echo "== file.txt $(mb "$source_bytes") MB, file_arranged.txt $(mb "$list_bytes") MB"
+
+# The same job in awk: the name after the last backslash, when that backslash
+# is not the first character, then "|" and the line; an empty line otherwise.
+# shellcheck disable=SC2016  # awk fields, not shell expansions
+awk_job='BEGIN { FS = "\\" } { if (index(substr($0, 2), "\\") > 0) print $NF "|" $0; else print "" }'
+# shellcheck disable=SC2016
+awk_job_flushed='BEGIN { FS = "\\" } { if (index(substr($0, 2), "\\") > 0) print $NF "|" $0; else print ""; fflush() }'
+(cd "$arrange_dir" && LC_ALL=C awk "$awk_job" file.txt >awk_arranged.txt)
+if cmp -s "$arrange_dir/awk_arranged.txt" "$arrange_dir/file_arranged.txt"; then
+  awk_agrees="identical to the arranger's"
+else
+  awk_agrees="DIFFERS from the arranger's"
+fi
+echo "== awk's arranged list is $awk_agrees"
+
+# ---------------------------------------------------------------- arranger
+
+echo "== arranger"
+time_group arrange "$source_bytes" "$arrange_dir" "$arrange_runs" \
+  cat "cat file.txt > /dev/null" \
+  cp "cp file.txt copy.txt" \
+  arranger "$(sh_quote "$arranger")" \
+  "line_copier (flush per line)" "$(sh_quote "$copier") file.txt copied.txt" \
+  "line_copier --no-flush" "$(sh_quote "$copier") --no-flush file.txt copied.txt" \
+  "awk (buffered)" "LC_ALL=C awk $(sh_quote "$awk_job") file.txt > awk_arranged.txt" \
+  "awk (fflush per line)" "LC_ALL=C awk $(sh_quote "$awk_job_flushed") file.txt > awk_arranged.txt"
+arranger_rss=$(peak_rss_kb "$arrange_dir" "$arranger")
+
+echo "== write calls of the arranger on $strace_lines lines"
+strace_dir=$data_dir/strace
+mkdir -p "$strace_dir"
+head -n "$strace_lines" "$arrange_dir/file.txt" >"$strace_dir/file.txt"
+(cd "$strace_dir" && strace -c -f -o strace.txt "$arranger")
+strace_writes=$(awk '$NF == "write" { print $4 }' "$strace_dir/strace.txt")
+strace_line_count=$(wc -l <"$strace_dir/file.txt")
+writes_per_line=$(awk -v w="${strace_writes:-0}" -v l="$strace_line_count" 'BEGIN { printf "%.4f", w / l }')
+
+# ---------------------------------------------------------------- searcher
+
+declare -A match_count grep_count searcher_rss
+for i in "${!queries[@]}"; do
+  label=${query_labels[$i]}
+  query=${queries[$i]}
+  printf '%s\n' "$query" >"$search_dir/searchquery.txt"
+  echo "== searcher, $label query '$query'"
+  searcher_rss[$label]=$(peak_rss_kb "$search_dir" "$searcher")
+  match_count[$label]=$(wc -l <"$search_dir/results.txt")
+  grep_count[$label]=$(LC_ALL=C grep -ciF -e "$query" "$search_dir/file_arranged.txt" || true)
+  quoted=$(sh_quote "$query")
+  # grep and rg answer 1 when nothing matched; 2 is a real failure.
+  no_match_ok='; [ $? -le 1 ]'
+  time_group "search-$label" "$list_bytes" "$search_dir" "$runs" \
+    cat "cat file_arranged.txt > /dev/null" \
+    searcher "$(sh_quote "$searcher") > /dev/null" \
+    "grep -iF" "LC_ALL=C grep -iF -e $quoted file_arranged.txt > /dev/zero$no_match_ok" \
+    "rg -j1 -iF" "rg --no-config -j1 -iF -e $quoted file_arranged.txt > /dev/zero$no_match_ok"
+done
+
+# ---------------------------------------------------------------- memory
+
+echo "== memory on a ${MEM_SMALL_MB:-5} MB and a ${MEM_LARGE_MB:-500} MB list"
+memory_summary=$data_dir/memory.tsv
+memory_table=$(MEMORY_SUMMARY=$memory_summary BUILD_DIR=$build_dir SKIP_BUILD=1 \
+  bench/memory_stream.sh "${MEM_SMALL_MB:-5}" "${MEM_LARGE_MB:-500}")
+
+load_after=$(uptime)
+
+# ---------------------------------------------------------------- report
+
+# table_row GROUP NAME [LEADING_CELLS] [TRAILING_CELLS]: a row of seconds,
+# MB/s and the ratio to cat of the same group.
+table_row() {
+  local s cat_s bytes
+  s=$(seconds_of "$1" "$2")
+  cat_s=$(seconds_of "$1" cat)
+  bytes=$(awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $2 == n { print $4 }' "$rows")
+  awk -v name="$2" -v s="$s" -v c="$cat_s" -v b="$bytes" -v lead="${3-}" -v extra="${4-}" \
+    'BEGIN { printf "|%s %s | %.3f | %.0f | %.2f |%s\n", lead, name, s, b / 1e6 / s, s / c, extra }'
+}
+
+report=$data_dir/report.md
+{
+  echo "# Benchmark results"
+  echo
+  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- arranger searcher toolkit || echo ' (with local changes)')"
+  echo "- Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+  echo "- Load before: ${load_before#*load average: }; after: ${load_after#*load average: }"
+  echo "- List: $lines lines, seed $seed; file.txt $(mb "$source_bytes") MB, file_arranged.txt $(mb "$list_bytes") MB (MB = 10^6 bytes)"
+  echo "- Timing: hyperfine, fastest of $arrange_runs runs (arranger group) or $runs runs (searcher groups) after one warm-up run; x cat is against \`cat\` timed in the same group"
+  echo "- Tools: $(hyperfine --version), $(grep --version | head -n1), $(rg --version | head -n1), $(awk --version 2>&1 | head -n1 | cut -d, -f1)"
+  echo
+  echo "## Arranger (file.txt, $(mb "$source_bytes") MB)"
+  echo
+  echo "| command | seconds | MB/s | x cat | x line_copier (flush) |"
+  echo "|---|---:|---:|---:|---:|"
+  copier_s=$(seconds_of arrange "line_copier (flush per line)")
+  for name in cat cp arranger "line_copier (flush per line)" "line_copier --no-flush" \
+    "awk (buffered)" "awk (fflush per line)"; do
+    table_row arrange "$name" "" " $(ratio "$(seconds_of arrange "$name")" "$copier_s") |"
+  done
+  echo
+  echo "awk's output is $awk_agrees. Peak RSS of the arranger: $arranger_rss kB."
+  echo "strace -c -f of the arranger on the first $strace_lines lines: $strace_writes write calls for $strace_line_count lines = $writes_per_line writes per line."
+  echo
+  echo "## Searcher (file_arranged.txt, $(mb "$list_bytes") MB; console to /dev/null, results.txt a file)"
+  echo
+  echo "| query | command | seconds | MB/s | x cat |"
+  echo "|---|---|---:|---:|---:|"
+  for i in "${!queries[@]}"; do
+    label=${query_labels[$i]}
+    for name in cat searcher "grep -iF" "rg -j1 -iF"; do
+      table_row "search-$label" "$name" " $label '${queries[$i]}' |"
+    done
+  done
+  echo
+  echo "| query | paths written (results.txt lines) | lines grep -ciF counts (name or path) | searcher peak RSS kB |"
+  echo "|---|---:|---:|---:|"
+  for i in "${!queries[@]}"; do
+    label=${query_labels[$i]}
+    echo "| $label '${queries[$i]}' | ${match_count[$label]} | ${grep_count[$label]} | ${searcher_rss[$label]} |"
+  done
+  echo
+  echo "$memory_table"
+  echo
+  echo "## Goals"
+  echo
+  echo "| goal | measured | verdict |"
+  echo "|---|---|---|"
+  limits=(1.5 3 5 5)
+  for i in "${!queries[@]}"; do
+    label=${query_labels[$i]}
+    s=$(seconds_of "search-$label" searcher)
+    x=$(ratio "$s" "$(seconds_of "search-$label" cat)")
+    echo "| searcher, $label query, within ${limits[$i]}x of cat | ${x}x | $(verdict "$x" "${limits[$i]}") |"
+    g=$(seconds_of "search-$label" "grep -iF")
+    r=$(seconds_of "search-$label" "rg -j1 -iF")
+    fastest_peer=$(awk -v g="$g" -v r="$r" 'BEGIN { print (g < r) ? g : r }')
+    echo "| searcher, $label query, ahead of grep and rg | $(awk -v s="$s" -v g="$g" -v r="$r" \
+      'BEGIN { printf "%.3f s vs grep %.3f s, rg %.3f s", s, g, r }') | $(awk -v s="$s" -v p="$fastest_peer" 'BEGIN { print (s < p) ? "met" : "MISSED" }') |"
+  done
+  a=$(ratio "$(seconds_of arrange arranger)" "$copier_s")
+  echo "| arranger within 1.2x of line_copier with flush | ${a}x | $(verdict "$a" 1.2) |"
+  echo "| arranger one write per line | $writes_per_line | $(verdict "$writes_per_line" 1.01) |"
+  while IFS=$'\t' read -r program small large; do
+    growth=$((large - small))
+    echo "| $program peak RSS within 1 MB on ${MEM_SMALL_MB:-5} MB vs ${MEM_LARGE_MB:-500} MB | $small kB vs $large kB ($growth kB) | $(verdict "$growth" 1024) |"
+  done <"$memory_summary"
+} >"$report"
+
+mkdir -p "$(dirname "$results")"
+cp "$report" "$results"
+echo
+cat "$report"
+echo
+echo "Saved to $results"
