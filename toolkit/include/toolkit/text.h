@@ -63,8 +63,10 @@ char lower_char(char ch);
 // src holds at least `count` bytes; dst holds count+1 (1 when count <= 0).
 // Example: copy_first("abcdef", dst, 3) => "abc"
 void copy_first(const char* src, char* dst, int count);
-// Copies src[from..to-1] and a terminator; the empty text when from >= to.
-// src holds positions up to to-1; dst holds to-from+1 bytes (1 when from >= to).
+// Copies src[from..to-1] and a terminator; the empty text when from >= to
+// (then src is not read). Measures nothing: the caller guarantees 0 <= from
+// and that src holds positions up to to-1; dst holds to-from+1 bytes (1 when
+// from >= to).
 // Example: copy_range("abcdef", dst, 2, 5) => "cde"
 void copy_range(const char* src, char* dst, int from, int to);
 // Copies src without every byte equal to `ch`. dst holds n+1 bytes.
@@ -88,6 +90,8 @@ void copy_skipping_runs(const char* src, char* dst, char stop, char restart);
 void strip_semicolon_runs(const char* src, char* dst);
 
 // Removes every blank (code 32) in place; tabs and other white space stay.
+// Works through a heap copy of the text: std::bad_alloc leaves it untouched.
+// Example: remove_blanks("a b  c ") => "abc"
 void remove_blanks(char* text);
 // Folds A-Z to a-z in place.
 void lower_text(char* text);
@@ -95,12 +99,15 @@ void lower_text(char* text);
 void upper_text(char* text);
 // Adds `amount` modulo 256 to each of the n bytes measured at the start; a
 // byte that becomes 0 ends the text for later readers, but the walk goes on.
-// Example: add_to_chars("abc", 1) => "bcd"
+// Example: add_to_chars("abc", 1) => "bcd"; add_to_chars("ab", 159) => bytes
+// 0, 1 (the text now reads "")
 void add_to_chars(char* text, int amount);
 // Subtracts `amount` modulo 256 from each of the n bytes measured at the start.
+// Example: subtract_from_chars("bcd", 1) => "abc"
 void subtract_from_chars(char* text, int amount);
 // Replaces each of the n bytes measured at the start that equals `from` by
-// `to`. A zero `from` changes nothing.
+// `to`. A zero `from` changes nothing; a zero `to` cuts the text at the first
+// replaced byte, but the bytes behind it are replaced all the same.
 // Example: replace_char("a.b", '.', '/') => "a/b"
 void replace_char(char* text, char from, char to);
 // Writes the terminator at `pos`; pos lies inside the text's buffer.
@@ -112,8 +119,11 @@ void truncate_at(char* text, int pos);
 // A position i holds an occurrence of a pattern of length m when
 // text[i] == pattern[0], i + m <= n and the next m-1 bytes agree. So a
 // non-empty pattern never occurs at n, and the empty pattern occurs at n only.
-// A search whose arguments reach outside 0..n examines only the positions
-// inside 0..n and never reads outside the text.
+// Any int is a valid position or bound: a search whose arguments reach
+// outside 0..n examines only the positions inside 0..n (so pos+1 never
+// overflows and a range like INT_MIN..INT_MAX is one pass over the text) and
+// never reads outside the text. A range that reaches n finds the empty pattern
+// there.
 // ---------------------------------------------------------------------------
 
 // First occurrence, examining 0..n-1; -1 when none.
@@ -122,7 +132,8 @@ int find_first(const char* text, const char* pattern);
 // First occurrence after `pos`, examining pos+1..n-1; pos -1 searches from 0.
 // Example: find_next(1, "abcabc", "bc") => 4
 int find_next(int pos, const char* text, const char* pattern);
-// Last occurrence before `pos`, examining pos-1 down to 1 (never 0).
+// Last occurrence before `pos`, examining pos-1 down to 1 (never 0); pos n+1
+// starts at the terminator.
 // Example: find_previous(4, "abcabc", "bc") => 1
 int find_previous(int pos, const char* text, const char* pattern);
 // First occurrence starting in from..to-1 (it may end beyond `to`).
@@ -137,18 +148,24 @@ int find_last_in_range(int from, int to, const char* text, const char* pattern);
 // Example: count_occurrences("aaaa", "aa") => 3
 int count_occurrences(const char* text, const char* pattern);
 
-// The same searches for one byte: examining 0..n-1.
+// The same searches for one byte, where position i holds ch when
+// text[i] == ch (a zero ch matches only the terminator at n).
+// Examining 0..n-1.
 int find_first_char(const char* text, char ch);
 // Examining pos+1..n-1.
 int find_next_char(int pos, const char* text, char ch);
 // Examining n down to 1 (never 0); a zero `ch` gives n for a non-empty text.
 // Example: find_last_char("abca", 'a') => 3; find_last_char("abc", 'a') => -1
 int find_last_char(const char* text, char ch);
-// Examining pos-1 down to 1.
+// Examining pos-1 down to 1. This search and the two below read no byte above
+// the highest position they examine, so they cost no more than their reach.
 int find_previous_char(int pos, const char* text, char ch);
 // Examining low..high-1.
+// Example: find_first_char_in_range("abcabc", 1, 4, 'a') => 3
 int find_first_char_in_range(const char* text, int low, int high, char ch);
-// Examining high down to low+1.
+// Examining high down to low+1: low is exclusive, so only a low of -1 reaches
+// position 0.
+// Example: find_last_char_in_range("abcabc", 3, 5, 'a') => -1
 int find_last_char_in_range(const char* text, int low, int high, char ch);
 
 // 1 when a and b have the same length and bytes, else 0.
@@ -158,15 +175,20 @@ int equals_ignore_case(const char* a, const char* b);
 // 1 when find_first(text, pattern) is not -1, else 0.
 int contains(const char* text, const char* pattern);
 // 1 when the lower-cased pattern occurs in the lower-cased text, else 0. Both
-// arguments are left unchanged (the folding happens in scratch copies).
+// arguments are left unchanged (the folding happens in heap scratch copies;
+// an allocation failure surfaces as std::bad_alloc).
+// Example: contains_ignore_case("Hello World", "WORLD") => 1
 int contains_ignore_case(const char* text, const char* pattern);
 // count_occurrences(text, "\n"): the number of line feeds, or -1 when none.
 int count_newlines(const char* text);
 // The first position whose byte is not a blank (code 32), or -1.
 int first_non_blank(const char* text);
-// Reads `s` from its end while it reads `data` from its start; the last pair is
-// compared by "not greater than" rather than equality. False for an empty `s`
-// or a `count` below 1, without reading `data`.
+// Reads `s` from its end while it reads `data` (count bytes, no terminator
+// needed) from its start. With count >= s.size(): true exactly when
+// data[0..size-2] equals s[size-1] down to s[1] and s[0] <= data[size-1] as
+// signed 8-bit values. With fewer data bytes, every remaining character of s
+// above position 0 is compared with data[count-1]. False for an empty `s` or a
+// `count` below 1, without reading `data`.
 // Example: compare_reversed("cba", 3, "abc") => true
 bool compare_reversed(const char* data, int count, const std::string& s);
 
