@@ -70,6 +70,7 @@ struct PatternSearch {
   PatternSearch(const char* text_in, const char* pattern_in)
       : text(text_in), pattern(pattern_in), n(length_of(text_in)), m(length_of(pattern_in)) {}
 
+  // The occurrence test at i; the caller keeps i within 0..n (the walks do).
   bool at(int i) const { return occurs_at(text, n, i, pattern, m); }
 
   // First occurrence among first, first+1, ..., last; -1 when none.
