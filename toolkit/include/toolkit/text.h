@@ -196,28 +196,50 @@ bool compare_reversed(const char* data, int count, const std::string& s);
 // Hex digits, numbers and random text
 // ---------------------------------------------------------------------------
 
-// Writes `value` in `radix` (2..36, lower-case digits) through the C runtime's
-// _itoa. buffer holds up to 34 bytes (33 digits/sign and the terminator).
-// Example: int_to_text(-1, buf, 16) => "ffffffff"
+// Writes `value` as text in `radix` into buffer through the C runtime's _itoa,
+// the arguments passed on unchanged: lower-case digits; a minus sign only for
+// a negative value in radix 10; any other radix writes the 32-bit
+// two's-complement pattern as unsigned. The caller passes a radix of 2..36;
+// buffer holds 33 bytes at most (32 binary digits and the terminator).
+// Example: int_to_text(-255, buf, 10) => "-255"; int_to_text(-1, buf, 16) => "ffffffff"
 void int_to_text(int value, char* buffer, int radix);
-// atoi(text).
+// atoi(text): optional blanks and sign, then decimal digits up to the first
+// other byte; 0 when there are none. A value outside int's range is the
+// caller's to avoid.
+// Example: text_to_int(" -42x") => -42
 int text_to_int(const char* text);
-// 1 when ch is 0-9, a-f or A-F, else 0.
+// 1 when ch is 0-9, a-f or A-F, else 0 (a byte above 127 never is).
 int is_hex_digit(char ch);
 // 1 when every byte of text is a hex digit (1 for the empty text), else 0.
+// Example: is_hex_text("1aF") => 1; is_hex_text("12x4") => 0
 int is_hex_text(const char* text);
-// 0..15 for a hex digit, -1 for any other byte.
+// 0..15 for a hex digit in either case, -1 for any other byte.
+// Example: hex_digit_value('F') => 15
 int hex_digit_value(char ch);
-// The text read as hex, wrapping modulo 2^32; the weights run 1, 16, ..., 16^7
-// and start over every eight digits; an invalid byte counts as -1 times its
-// weight. 0 for the empty text.
-// Example: hex_text_value("ff") => 255; hex_text_value("ffffffff") => -1
+// The text read as hex. Weights, products and sum wrap modulo 2^32 and the sum
+// is read as a signed int. The weights from the right run 1, 16, ..., 16^7 and
+// start over every eight digits, so a ninth digit weighs 1 again. A byte that
+// is no hex digit is not rejected: it counts as -1 times its weight. 0 for the
+// empty text; nothing behind the terminator is read and nothing is allocated.
+// Example: hex_text_value("ff") => 255; hex_text_value("ffffffff") => -1;
+//          hex_text_value("1x") => 15; hex_text_value("100000000") => 1
 int hex_text_value(const char* text);
-// The low 8 bits of rand() % bound (one draw).
+// One draw of the C library's rand(), which the toolkit never seeds, reduced
+// to rand() % bound: 0..bound-1, or 0..|bound|-1 for a negative bound. A bound
+// of 0 is an empty range and gives 0, still taking its one draw. The result
+// is the low 8 bits of that value.
+// Example: random_char(1) => '\0'
 char random_char(int bound);
-// The low 8 bits of rand() % bound + offset (one draw).
+// As random_char, with `offset` added (modulo 2^32) before the low 8 bits are
+// taken: one draw. A bound of 0 gives the offset itself.
+// Example: random_char_offset(1, 65) => 'A'
 char random_char_offset(int bound, int offset);
-// Writes exactly `count` random bytes (no terminator); none when count <= 0.
+// Writes exactly `count` bytes to buffer, none when count <= 0; no terminator
+// is written and zero bytes may occur. Per byte one draw picks the kind: an
+// odd draw gives random_char(bound) (two draws in all); an even one draws an
+// offset rand() % 10 and gives random_char_offset(bound, offset) (three
+// draws). Before the cut to 8 bits a byte is 0..bound+8 (0..9 for a bound of
+// 0). buffer holds count bytes.
 void fill_random(char* buffer, int bound, int count);
 
 // ---------------------------------------------------------------------------
@@ -232,21 +254,35 @@ void fill_random(char* buffer, int bound, int count);
 // File helpers
 // ---------------------------------------------------------------------------
 
+// Each helper opens its own stream on `path` (relative to the working
+// directory), does its one job and closes the stream before it returns. A
+// path that names a directory counts as a file that cannot be opened. No
+// helper throws for a file error.
+
 // Writes `text` (no terminator, no added line end) to `path` in text mode,
-// creating or emptying the file. A path that cannot be opened is ignored.
+// creating or emptying the file; a line feed is stored as the platform's line
+// end. A path that cannot be opened is ignored and nothing reports it.
+// Example: write_text_file("out.txt", "abc") => out.txt holds exactly "abc"
 void write_text_file(const char* path, const char* text);
-// The number of characters `path` delivers in text mode (a CR LF pair counts
-// once on Windows), or -1 when it cannot be opened.
+// The number of characters `path` delivers in text mode, every byte counted
+// (blanks and line ends too, a CR LF pair once on Windows), or -1 when it
+// cannot be opened.
+// Example: a file holding "a b" and a line end => 4
 int count_file_chars(const char* path);
-// Reads `path` whole (text mode) into buffer and terminates it; 1 on success,
-// 0 (buffer untouched) when it cannot be opened. buffer holds
-// count_file_chars(path) + 1 bytes.
+// Reads `path` whole in text mode into buffer and writes the terminator behind
+// it; 1 when read, 0 (buffer untouched) when it cannot be opened. buffer holds
+// count_file_chars(path) + 1 bytes, the file not changing in between.
+// Example: a file holding "a b" and a line end => buffer = "a b\n", 1
 int read_text_file(const char* path, char* buffer);
-// Stores the 4 bytes of `value` in memory order as the whole file; 1 when
-// they were written and the file closed without error, else 0.
+// Stores the 4 bytes of `value` in memory order (binary) as the whole file,
+// creating or emptying it. 1 only when the file opened, the bytes were
+// written and the file closed without error (a full disk gives 0), else 0.
+// Example: write_value_file("v.bin", 1) => 1; v.bin holds 01 00 00 00
 int write_value_file(const char* path, int value);
-// Reads up to 4 bytes of `path` into value (in memory order); bytes the file
-// lacks keep their old values. Returns 0 in every case.
+// Reads up to 4 bytes of `path` (binary) into the first bytes of value in
+// memory order; bytes the file lacks, or all four when it cannot be opened,
+// keep their old values, and bytes beyond the fourth are not read. Returns 0
+// in every case.
 int read_value_file(const char* path, int& value);
 
 }  // namespace toolkit

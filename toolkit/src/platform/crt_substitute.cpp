@@ -13,14 +13,18 @@ extern "C" char* _itoa(int value, char* buffer, int radix) {
     buffer[0] = '\0';
     return buffer;
   }
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const unsigned int base = static_cast<unsigned int>(radix);
   const bool negative = radix == 10 && value < 0;
-  // Other radixes print the two's-complement pattern, as the Windows runtime does.
-  unsigned int rest = negative ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
-  char digits[33];
+  // Other radixes write the two's-complement pattern, as the Windows runtime
+  // does. Negating in unsigned keeps the lowest int well defined.
+  const unsigned int pattern = static_cast<unsigned int>(value);
+  unsigned int rest = negative ? 0u - pattern : pattern;
+  char digits[32];  // enough for 32 binary digits
   int count = 0;
   do {
-    digits[count++] = "0123456789abcdefghijklmnopqrstuvwxyz"[rest % static_cast<unsigned int>(radix)];
-    rest /= static_cast<unsigned int>(radix);
+    digits[count++] = kDigits[rest % base];
+    rest /= base;
   } while (rest != 0);
   char* out = buffer;
   if (negative) *out++ = '-';
