@@ -80,18 +80,4 @@ std::string model_search_results(const std::string& query_line, const std::strin
   return results;
 }
 
-std::string in_text_mode(const std::string& text) {
-#ifdef _WIN32
-  std::string converted;
-  converted.reserve(text.size() + text.size() / 8);
-  for (char ch : text) {
-    if (ch == '\n') converted += '\r';
-    converted += ch;
-  }
-  return converted;
-#else
-  return text;
-#endif
-}
-
 }  // namespace testing_support

@@ -24,10 +24,6 @@ std::string model_query_line(const std::string& query_file);
 // Example: model_search_results("b", "B.txt|C:\\B.txt\n") => "C:\\B.txt\n"
 std::string model_search_results(const std::string& query_line, const std::string& arranged);
 
-// `text` as a program writes it in text mode: on Windows each "\n" becomes
-// "\r\n"; elsewhere it is unchanged.
-std::string in_text_mode(const std::string& text);
-
 }  // namespace testing_support
 
 #endif  // TESTS_SUPPORT_LIST_MODEL_H_

@@ -1,0 +1,34 @@
+// The searcher's work on a list, fed in tiny blocks and handing its output on
+// in small pieces, must find byte for byte the paths the line-by-line model
+// finds.
+//
+// Input: one byte choosing the block size (1..64), one choosing the piece size
+// (1..256), then the query line up to the first line feed, then the arranged
+// list.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "search.h"
+#include "support/list_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t block_size = data[0] % 64 + 1;
+  const std::size_t piece_size = data[1] + std::size_t{1};
+  const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::size_t feed = rest.find('\n');
+  const std::string query_line = rest.substr(0, feed);
+  const std::string list = feed == std::string::npos ? std::string() : rest.substr(feed + 1);
+
+  fuzz_support::memory_input list_file(list);
+  toolkit::block_reader reader(list_file.file(), block_size);
+  const searcher::name_query query(query_line);
+  std::string found;
+  searcher::search_list(
+      reader, query, [&](const std::string& piece) { found += piece; }, piece_size);
+  fuzz_support::expect_same("the results", found,
+                            testing_support::model_search_results(query_line, list), rest);
+  return 0;
+}
