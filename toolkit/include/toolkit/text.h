@@ -21,6 +21,8 @@
 #ifndef TOOLKIT_TEXT_H_
 #define TOOLKIT_TEXT_H_
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace toolkit {
@@ -244,11 +246,269 @@ void fill_random(char* buffer, int bound, int count);
 
 // ---------------------------------------------------------------------------
 // Ranges, match lists and splitting
+//
+// Small records that hold occurrences as data. A record that owns heap buffers
+// releases them when it is destroyed and cannot be copied; moving hands its
+// buffers over and leaves the source empty. An operation that stores a new
+// buffer releases the one it replaces, so a record may be filled again.
+// Records are passed to the functions by address.
 // ---------------------------------------------------------------------------
+
+namespace detail {
+// A heap copy of `text` in exactly strlen(text)+1 bytes; the caller owns it.
+inline char* heap_copy(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
+  return copy;
+}
+}  // namespace detail
+
+// A piece of a text: positions `start` up to, not including, `end`. An
+// occurrence at i of a pattern of length m is the range (i, i+m); a search
+// that finds nothing leaves (0, 0).
+struct text_range {
+  int start = 0;
+  int end = 0;
+
+  int get_start() const { return start; }
+  int get_end() const { return end; }
+  void set_bounds(int new_start, int new_end) {
+    start = new_start;
+    end = new_end;
+  }
+};
+
+// Every position at which a pattern occurs in a text, in the order the walk
+// met them, with copies of the text and the pattern. Constructed empty: no
+// buffers, count 0, found false.
+struct match_list {
+  int* positions = nullptr;  // `count` entries, or none
+  int count = 0;
+  char* text_copy = nullptr;     // the searched text, or none
+  char* pattern_copy = nullptr;  // the pattern, or none
+  bool found = false;            // true when count > 0
+
+  match_list() = default;
+  match_list(const match_list&) = delete;
+  match_list& operator=(const match_list&) = delete;
+  match_list(match_list&& other) noexcept { take_from(other); }
+  match_list& operator=(match_list&& other) noexcept {
+    if (this != &other) {
+      release();
+      take_from(other);
+    }
+    return *this;
+  }
+  ~match_list() { release(); }
+
+  // Makes `positions` an array of k entries (not initialised; none when k is
+  // 0) and sets count to k. The caller guarantees k >= 0.
+  void allocate(int k) {
+    int* fresh = new int[k];
+    delete[] positions;
+    positions = fresh;
+    count = k;
+  }
+  // Stores a heap copy of t (strlen(t)+1 bytes) as text_copy.
+  void set_text(const char* t) {
+    char* copy = detail::heap_copy(t);
+    delete[] text_copy;
+    text_copy = copy;
+  }
+  // Stores a heap copy of p (strlen(p)+1 bytes) as pattern_copy.
+  void set_pattern(const char* p) {
+    char* copy = detail::heap_copy(p);
+    delete[] pattern_copy;
+    pattern_copy = copy;
+  }
+  void set_found(bool b) { found = b; }
+  int get_count() const { return count; }
+
+ private:
+  void release() {
+    delete[] positions;
+    delete[] text_copy;
+    delete[] pattern_copy;
+    positions = nullptr;
+    text_copy = nullptr;
+    pattern_copy = nullptr;
+  }
+  void take_from(match_list& other) {
+    positions = other.positions;
+    count = other.count;
+    text_copy = other.text_copy;
+    pattern_copy = other.pattern_copy;
+    found = other.found;
+    other.positions = nullptr;
+    other.count = 0;
+    other.text_copy = nullptr;
+    other.pattern_copy = nullptr;
+    other.found = false;
+  }
+};
+
+// One heap text that the record owns.
+//  - owned_text(t): a copy of t, in strlen(t)+1 bytes.
+//  - owned_text::with_room_for(t): the empty text in strlen(t)+1 bytes, a
+//    work buffer for any piece of t.
+//  - owned_text(): no buffer (get() is null) until assign(); the items of a
+//    fresh string_list start so.
+struct owned_text {
+  char* buffer = nullptr;
+
+  owned_text() = default;
+  explicit owned_text(const char* t) : buffer(detail::heap_copy(t)) {}
+  static owned_text with_room_for(const char* t) {
+    owned_text room;
+    room.buffer = new char[std::strlen(t) + 1];
+    room.buffer[0] = '\0';
+    return room;
+  }
+  owned_text(const owned_text&) = delete;
+  owned_text& operator=(const owned_text&) = delete;
+  owned_text(owned_text&& other) noexcept : buffer(other.buffer) { other.buffer = nullptr; }
+  owned_text& operator=(owned_text&& other) noexcept {
+    if (this != &other) {
+      delete[] buffer;
+      buffer = other.buffer;
+      other.buffer = nullptr;
+    }
+    return *this;
+  }
+  ~owned_text() { delete[] buffer; }
+
+  char* get() const { return buffer; }
+  // Makes the held text empty and keeps the buffer and its size; does
+  // nothing when there is no buffer.
+  void clear() {
+    if (buffer != nullptr) buffer[0] = '\0';
+  }
+  // Replaces the buffer by a heap copy of t of exactly strlen(t)+1 bytes. t
+  // may be the record's own text.
+  void assign(const char* t) {
+    char* copy = detail::heap_copy(t);
+    delete[] buffer;
+    buffer = copy;
+  }
+};
+
+// A counted array of owned texts: the pieces of a split text, in text order.
+// Destroying the list releases the array and every item's buffer.
+struct string_list {
+  owned_text* items = nullptr;  // `count` items, or none
+  int count = 0;
+
+  string_list() = default;
+  string_list(const string_list&) = delete;
+  string_list& operator=(const string_list&) = delete;
+  string_list(string_list&& other) noexcept : items(other.items), count(other.count) {
+    other.items = nullptr;
+    other.count = 0;
+  }
+  string_list& operator=(string_list&& other) noexcept {
+    if (this != &other) {
+      delete[] items;
+      items = other.items;
+      count = other.count;
+      other.items = nullptr;
+      other.count = 0;
+    }
+    return *this;
+  }
+  ~string_list() { delete[] items; }
+
+  // Replaces the items by k items that hold no buffer and sets count to k.
+  // The caller guarantees k >= 0.
+  void allocate(int k) {
+    owned_text* fresh = new owned_text[k];
+    delete[] items;
+    items = fresh;
+    count = k;
+  }
+};
+
+// Collects every position in 0..n-1 that holds an occurrence of `pattern`,
+// ascending, overlapping ones included, into `list`, together with copies of
+// text and pattern (stored also when nothing is found). Sets found and
+// returns true when at least one position was collected. The empty pattern
+// never occurs here. Whatever the list held before is released.
+// Example: collect_matches_forward("aaaa", "aa", &list) => true, 0 1 2
+bool collect_matches_forward(const char* text, const char* pattern, match_list* list);
+// The same as collect_matches_forward.
+bool collect_matches(const char* text, const char* pattern, match_list* list);
+// As collect_matches_forward, walking n down to 1 (never 0): positions are
+// descending, and the empty pattern gives the one position n for a non-empty
+// text.
+// Example: collect_matches_backward("abca", "a", &list) => true, 3 only
+bool collect_matches_backward(const char* text, const char* pattern, match_list* list);
+
+// Sets `range` to (i, i+m) for the first occurrence i in 0..n-1 and returns 1;
+// sets (0, 0) and returns 0 when there is none.
+// Example: find_first_range("abcabc", "bc", &range) => 1, (1, 3)
+int find_first_range(const char* text, const char* pattern, text_range* range);
+// As find_first_range, examining pos+1..n-1; pos -1 searches from 0.
+// Example: find_next_range(1, "abcabc", "bc", &range) => 1, (4, 6)
+int find_next_range(int pos, const char* text, const char* pattern, text_range* range);
+
+// The copies by range bounds take each bound from a range by a selector: 1
+// takes its start, every other value its end. The caller keeps the bounds
+// within 0..n and gives `out` room for the copy and its terminator.
+//
+// copy_first(text, out, bound): the first `bound` characters.
+// Example: copy_before_bound("hello world", out, &(0, 5), 0) => "hello"
+void copy_before_bound(const char* text, char* out, const text_range* range, int selector);
+// copy_from(text, out, bound): from position `bound` to the end.
+// Example: copy_from_bound("hello world", out, &(6, 11), 1) => "world"
+void copy_from_bound(const char* text, char* out, const text_range* range, int selector);
+// copy_range(text, out, bound1, bound2): the empty text when bound1 >= bound2.
+// Example: copy_between_bounds("hello world", out, &(0, 5), 2, &(6, 11), 1) => " "
+void copy_between_bounds(const char* text, char* out, const text_range* range1, int selector1,
+                         const text_range* range2, int selector2);
+
+// Cuts `text` at the start of every occurrence of `pattern` (overlapping ones
+// included) and stores the k+1 pieces for k occurrences in `list`, each in
+// exactly its length + 1 bytes; the items held before are released. The
+// pattern stays at the head of every piece after the first, so the pieces
+// joined in order give back the text. Without an occurrence (the empty pattern
+// included) the list is left as it was. The list's owner releases it.
+// Example: split_text("a,b,c", ",", &list) => "a", ",b", ",c"
+void split_text(const char* text, const char* pattern, string_list* list);
 
 // ---------------------------------------------------------------------------
 // Replace with trace
+//
+// The first occurrence is the lowest, searching from position 0; the empty
+// pattern never occurs. None of these changes `text` (unless `out` is it).
 // ---------------------------------------------------------------------------
+
+// Writes text with its first occurrence of `pattern` replaced by
+// `replacement` to `out`, and prints the trace "\n#: " + result + std::endl
+// to std::cout. out may be text's own buffer; it holds n-m+r+1 bytes. Without
+// an occurrence out receives the text unchanged and nothing is printed.
+// Example: replace_first("one two one", "one", "1", out) => "1 two one",
+//          printing "\n#: 1 two one\n"
+void replace_first(const char* text, const char* pattern, const char* replacement, char* out);
+// Replaces the first occurrence again and again, each pass starting from
+// position 0 and printing its trace line, until the pattern no longer occurs.
+// A pass that would make the working text longer than n+499 characters is not
+// done: the passes stop there and out receives the last working text (so a
+// replacement that contains the pattern ends at that limit). Without an
+// occurrence out is left untouched and nothing is printed. out holds the
+// result's length + 1 bytes, at most n+500.
+// Example: replace_all("aabb", "ab", "", out) => "", printing "\n#: ab\n\n#: \n"
+void replace_all(const char* text, const char* pattern, const char* replacement, char* out);
+// Writes text without its first occurrence of `pattern` to `out`; prints
+// nothing. out may be text's own buffer; it holds n-m+1 bytes. Without an
+// occurrence out receives the text unchanged.
+// Example: remove_first("a-b-c", out, "-") => "ab-c"
+void remove_first(const char* text, char* out, const char* pattern);
+// Removes the first occurrence again and again, each pass starting from
+// position 0, until the pattern no longer occurs; occurrences that a removal
+// forms are removed too. Without an occurrence out is left untouched. out
+// holds n+1 bytes.
+// Example: remove_all("aabb", out, "ab") => ""
+void remove_all(const char* text, char* out, const char* pattern);
 
 // ---------------------------------------------------------------------------
 // File helpers
