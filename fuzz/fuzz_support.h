@@ -3,12 +3,74 @@
 #ifndef FUZZ_FUZZ_SUPPORT_H_
 #define FUZZ_FUZZ_SUPPORT_H_
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace fuzz_support {
+
+// The fuzzer's bytes as zero-terminated fields (each text ends at a NUL, as a
+// text does for the toolkit), followed by control bytes that pick positions,
+// counts and options; control bytes read past the end are 0.
+class fields {
+ public:
+  fields(const std::uint8_t* data, std::size_t size)
+      : at_(reinterpret_cast<const char*>(data)), end_(at_ + size) {}
+
+  // The next field, up to the next NUL or the end.
+  std::string text() {
+    const char* stop = static_cast<const char*>(std::memchr(at_, '\0', end_ - at_));
+    if (stop == nullptr) stop = end_;
+    std::string field(at_, stop);
+    at_ = stop == end_ ? end_ : stop + 1;
+    return field;
+  }
+
+  std::uint8_t byte() { return at_ == end_ ? 0 : static_cast<std::uint8_t>(*at_++); }
+
+  int integer() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | byte();
+    return static_cast<int>(value);
+  }
+
+  // A position for a text of length n: mostly -3..n+3, now and then any int,
+  // the extremes included.
+  int position(int n) {
+    const std::uint8_t kind = byte();
+    if (kind < 224) return static_cast<int>(byte() % (static_cast<unsigned>(n) + 7)) - 3;
+    if (kind < 240) return integer();
+    const int extremes[] = {INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX, -1, 0, n, n + 1};
+    return extremes[kind % 8];
+  }
+
+  // A position inside 0..n.
+  int inside(int n) { return static_cast<int>(byte() % (static_cast<unsigned>(n) + 1)); }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+// A heap buffer of exactly `size` bytes, all `fill`, so that the address
+// sanitizer reports any access past its end.
+inline std::unique_ptr<char[]> exact_buffer(std::size_t size, char fill = '\x7f') {
+  std::unique_ptr<char[]> buffer(new char[size]);
+  std::memset(buffer.get(), fill, size);
+  return buffer;
+}
+
+// A copy of `text` (a field, so without NUL) in exactly its length + 1 bytes.
+inline std::unique_ptr<char[]> exact_text(const std::string& text) {
+  std::unique_ptr<char[]> copy = exact_buffer(text.size() + 1);
+  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+  return copy;
+}
 
 // A read-only FILE* over a copy of `bytes`.
 class memory_input {
