@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::size_t block_size = data[0] % 64 + 1;
   const std::size_t piece_size = data[1] + std::size_t{1};
-  const std::string rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string rest = input.substr(2);
   const std::size_t feed = rest.find('\n');
   const std::string query_line = rest.substr(0, feed);
   const std::string list = feed == std::string::npos ? std::string() : rest.substr(feed + 1);
@@ -29,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   searcher::search_list(
       reader, query, [&](const std::string& piece) { found += piece; }, piece_size);
   fuzz_support::expect_same("the results", found,
-                            testing_support::model_search_results(query_line, list), rest);
+                            testing_support::model_search_results(query_line, list), input);
   return 0;
 }
