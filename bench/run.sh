@@ -15,7 +15,7 @@
 # Environment (defaults in brackets):
 #   LINES [5000000]      lines of the generated source list
 #   SEED [1]             generator seed
-#   RUNS [10]            timed runs per searcher command (the minimum counts)
+#   RUNS [15]            timed runs per searcher command (the minimum counts)
 #   ARRANGE_RUNS [3]     timed runs per arranger command
 #   STRACE_LINES [200000] lines the write count is taken on (strace is slow)
 #   MEM_SMALL_MB [5], MEM_LARGE_MB [500]  list sizes of the memory check
@@ -29,7 +29,7 @@ cd "$repo"
 
 lines=${LINES:-5000000}
 seed=${SEED:-1}
-runs=${RUNS:-10}
+runs=${RUNS:-15}
 arrange_runs=${ARRANGE_RUNS:-3}
 strace_lines=${STRACE_LINES:-200000}
 build_dir=$(realpath -m "${BUILD_DIR:-build/bench}")
@@ -71,7 +71,8 @@ peak_rss_kb() {
 
 # time_group GROUP BYTES DIR RUNS NAME COMMAND [NAME COMMAND...]
 # Times the commands with hyperfine in folder DIR and appends one row per
-# command to $rows: group, name, fastest seconds, bytes handled.
+# command to $rows: group, name, fastest seconds, bytes handled, mean CPU
+# seconds (user + system; less swayed than the wall clock by other load).
 rows=$data_dir/rows.tsv
 time_group() {
   local group=$1 bytes=$2 dir=$3 count=$4; shift 4
@@ -82,17 +83,30 @@ time_group() {
      --export-csv "$export.csv" --export-json "$export.json" "${names[@]}")
   awk -F, -v group="$group" -v bytes="$bytes" '
     NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
-    { printf "%s\t%s\t%s\t%s\n", group, $column["command"], $column["min"], bytes }' \
+    { printf "%s\t%s\t%s\t%s\t%s\n", group, $column["command"], $column["min"], bytes,
+             $column["user"] + $column["system"] }' \
     "$export.csv" >>"$rows"
 }
 
 # Seconds of a row of $rows.
 seconds_of() { awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $2 == n { print $3 }' "$rows"; }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# CPU seconds of a row of $rows.
+cpu_of() { awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $2 == n { print $5 }' "$rows"; }
+
+# The cat time a group is compared with: its own, or for the searcher groups,
+# which all read the same list, the fastest cat of them all (the steadiest
+# figure when other work shares the machine).
+cat_seconds() {
+  awk -F'\t' -v g="$1" '
+    $2 == "cat" && ($1 == g || (g ~ /^search-/ && $1 ~ /^search-/)) && (best == "" || $3 < best) { best = $3 }
+    END { print best }' "$rows"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 # "met" when $1 <= $2.
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "met" : "MISSED" }'; }
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "n/a") ? "n/a" : (a + 0 <= b + 0) ? "met" : "MISSED" }'; }
 
 # ---------------------------------------------------------------- data
 
@@ -183,14 +197,17 @@ load_after=$(uptime)
 # ---------------------------------------------------------------- report
 
 # table_row GROUP NAME [LEADING_CELLS] [TRAILING_CELLS]: a row of seconds,
-# MB/s and the ratio to cat of the same group.
+# MB/s, the ratio to cat of the same group and the CPU seconds.
 table_row() {
-  local s cat_s bytes
-  s=$(seconds_of "$1" "$2")
-  cat_s=$(seconds_of "$1" cat)
-  bytes=$(awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $2 == n { print $4 }' "$rows")
-  awk -v name="$2" -v s="$s" -v c="$cat_s" -v b="$bytes" -v lead="${3-}" -v extra="${4-}" \
-    'BEGIN { printf "|%s %s | %.3f | %.0f | %.2f |%s\n", lead, name, s, b / 1e6 / s, s / c, extra }'
+  awk -F'\t' -v g="$1" -v name="$2" -v cat_s="$(cat_seconds "$1")" -v lead="${3-}" -v extra="${4-}" '
+    $1 == g && $2 == name { s = $3; bytes = $4; cpu = $5 }
+    END {
+      # Tiny lists can time at zero once hyperfine takes off the shell start.
+      speed = s > 0 ? sprintf("%.0f", bytes / 1e6 / s) : "n/a"
+      times_cat = cat_s > 0 ? sprintf("%.2f", s / cat_s) : "n/a"
+      printf "|%s %s | %.3f | %s | %s | %.3f |%s\n", lead, name, s, speed, times_cat, cpu, extra
+    }' \
+    "$rows"
 }
 
 report=$data_dir/report.md
@@ -201,13 +218,14 @@ report=$data_dir/report.md
   echo "- Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
   echo "- Load before: ${load_before#*load average: }; after: ${load_after#*load average: }"
   echo "- List: $lines lines, seed $seed; file.txt $(mb "$source_bytes") MB, file_arranged.txt $(mb "$list_bytes") MB (MB = 10^6 bytes)"
-  echo "- Timing: hyperfine, fastest of $arrange_runs runs (arranger group) or $runs runs (searcher groups) after one warm-up run; x cat is against \`cat\` timed in the same group"
-  echo "- Tools: $(hyperfine --version), $(grep --version | head -n1), $(rg --version | head -n1), $(awk --version 2>&1 | head -n1 | cut -d, -f1)"
+  echo "- Timing: hyperfine, fastest of $arrange_runs runs (arranger group) or $runs runs (searcher groups) after one warm-up run; CPU s is the mean user + system time"
+  echo "- x cat: against \`cat file.txt > /dev/null\` in the arranger group, and against the fastest \`cat file_arranged.txt > /dev/null\` of all searcher groups ($(awk -v s="$(cat_seconds search-rare)" 'BEGIN { printf "%.3f", s }') s)"
+  echo "- Tools: $(hyperfine --version), $(grep --version | sed -n 1p), $(rg --version | sed -n 1p), $(awk --version 2>&1 | sed -n 1p | cut -d, -f1)"
   echo
   echo "## Arranger (file.txt, $(mb "$source_bytes") MB)"
   echo
-  echo "| command | seconds | MB/s | x cat | x line_copier (flush) |"
-  echo "|---|---:|---:|---:|---:|"
+  echo "| command | seconds | MB/s | x cat | CPU s | x line_copier (flush) |"
+  echo "|---|---:|---:|---:|---:|---:|"
   copier_s=$(seconds_of arrange "line_copier (flush per line)")
   for name in cat cp arranger "line_copier (flush per line)" "line_copier --no-flush" \
     "awk (buffered)" "awk (fflush per line)"; do
@@ -219,8 +237,8 @@ report=$data_dir/report.md
   echo
   echo "## Searcher (file_arranged.txt, $(mb "$list_bytes") MB; console to /dev/null, results.txt a file)"
   echo
-  echo "| query | command | seconds | MB/s | x cat |"
-  echo "|---|---|---:|---:|---:|"
+  echo "| query | command | seconds | MB/s | x cat | CPU s |"
+  echo "|---|---|---:|---:|---:|---:|"
   for i in "${!queries[@]}"; do
     label=${query_labels[$i]}
     for name in cat searcher "grep -iF" "rg -j1 -iF"; do
@@ -245,7 +263,7 @@ report=$data_dir/report.md
   for i in "${!queries[@]}"; do
     label=${query_labels[$i]}
     s=$(seconds_of "search-$label" searcher)
-    x=$(ratio "$s" "$(seconds_of "search-$label" cat)")
+    x=$(ratio "$s" "$(cat_seconds "search-$label")")
     echo "| searcher, $label query, within ${limits[$i]}x of cat | ${x}x | $(verdict "$x" "${limits[$i]}") |"
     g=$(seconds_of "search-$label" "grep -iF")
     r=$(seconds_of "search-$label" "rg -j1 -iF")
@@ -254,7 +272,8 @@ report=$data_dir/report.md
       'BEGIN { printf "%.3f s vs grep %.3f s, rg %.3f s", s, g, r }') | $(awk -v s="$s" -v p="$fastest_peer" 'BEGIN { print (s < p) ? "met" : "MISSED" }') |"
   done
   a=$(ratio "$(seconds_of arrange arranger)" "$copier_s")
-  echo "| arranger within 1.2x of line_copier with flush | ${a}x | $(verdict "$a" 1.2) |"
+  a_cpu=$(ratio "$(cpu_of arrange arranger)" "$(cpu_of arrange "line_copier (flush per line)")")
+  echo "| arranger within 1.2x of line_copier with flush | ${a}x (CPU time ${a_cpu}x) | $(verdict "$a" 1.2) |"
   echo "| arranger one write per line | $writes_per_line | $(verdict "$writes_per_line" 1.01) |"
   while IFS=$'\t' read -r program small large; do
     growth=$((large - small))
