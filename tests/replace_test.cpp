@@ -161,7 +161,7 @@ TEST_F(ReplaceTest, RepeatingWithoutAnOccurrenceLeavesOutUntouched) {
   }
 }
 
-TEST_F(ReplaceTest, ReplaceAllStopsBeforeAPassWouldPassTheLimit) {
+TEST_F(ReplaceTest, ReplaceAllAlwaysReturns) {
   // The working text may grow to 499 characters beyond the caller's text. A
   // replacement that contains the pattern would never run out of
   // occurrences: the passes stop before the one that would cross the limit,
@@ -171,7 +171,7 @@ TEST_F(ReplaceTest, ReplaceAllStopsBeforeAPassWouldPassTheLimit) {
     const char* text;
     const char* pattern;
     std::string replacement;
-    int passes;          // passes done before the limit
+    int passes;          // passes done
     std::size_t length;  // length of the final working text
   } cases[] = {
       // One character per pass: the limit n + 499 = 500 is reached exactly.
@@ -183,6 +183,10 @@ TEST_F(ReplaceTest, ReplaceAllStopsBeforeAPassWouldPassTheLimit) {
       {"xay", "a", std::string(501, 'a'), 0, 3},
       // Exactly 499 more in one pass fits; the next pass would not.
       {"xay", "a", std::string(500, 'a'), 1, 502},
+      // A replacement equal to the pattern changes nothing: the first pass
+      // shows so, and the repetition ends there instead of running forever.
+      {"a-a", "a", "a", 1, 3},
+      {"xy", "xy", "xy", 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "text '" << c.text << "' pattern '" << c.pattern

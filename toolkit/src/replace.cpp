@@ -32,7 +32,9 @@ void rebuild_first(const char* text, const char* pattern, const char* replacemen
 
 // Runs `pass` (working text in, next working text out) from position 0 again
 // while the pattern occurs, in two work buffers of n + 500 bytes. A pass that
-// would grow the working text beyond n + 499 characters is not run.
+// would grow the working text beyond n + 499 characters is not run, and a pass
+// that changes nothing (a replacement equal to the pattern) is the last: every
+// later one would repeat it.
 template <typename Pass>
 void repeat_passes(const char* text, const char* pattern, long long growth, char* out, Pass pass) {
   if (find_next(-1, text, pattern) == -1) return;
@@ -45,6 +47,7 @@ void repeat_passes(const char* text, const char* pattern, long long growth, char
   long long length = n;
   while (find_next(-1, current.get(), pattern) != -1 && length + growth <= longest) {
     pass(current.get(), next.get());
+    if (std::strcmp(current.get(), next.get()) == 0) break;
     copy_text(current.get(), next.get());
     length += growth;
   }

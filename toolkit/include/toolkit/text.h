@@ -493,8 +493,9 @@ void replace_first(const char* text, const char* pattern, const char* replacemen
 // position 0 and printing its trace line, until the pattern no longer occurs.
 // A pass that would make the working text longer than n+499 characters is not
 // done: the passes stop there and out receives the last working text (so a
-// replacement that contains the pattern ends at that limit). Without an
-// occurrence out is left untouched and nothing is printed. out holds the
+// replacement that contains the pattern ends at that limit). A pass that
+// changes nothing (a replacement equal to the pattern) is the last one.
+// Without an occurrence out is left untouched and nothing is printed. out holds the
 // result's length + 1 bytes, at most n+500.
 // Example: replace_all("aabb", "ab", "", out) => "", printing "\n#: ab\n\n#: \n"
 void replace_all(const char* text, const char* pattern, const char* replacement, char* out);
