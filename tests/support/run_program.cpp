@@ -45,6 +45,11 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
   const fs::path exe = windows_path(program);
   HANDLE input = open_inheritable(input_file, false);
   HANDLE output = open_inheritable(output_file, true);
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    return -1;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
