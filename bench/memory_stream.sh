@@ -32,8 +32,8 @@ generator=$build_dir/bench/make_path_list
 work=$(mktemp -d "${TMPDIR:-/tmp}/toolkit-memory.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# The generator's source lines average about 67 bytes with their line feed.
-bytes_per_line=67
+# The generator's source lines average about 66 bytes with their line feed.
+bytes_per_line=66
 
 # Peak resident set size in kB of a command run in the current folder.
 peak_rss_kb() {
