@@ -43,6 +43,11 @@ for tool in hyperfine rg strace awk grep cmake; do
 done
 [ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (run scripts/install-deps.sh bench)" >&2; exit 2; }
 
+# The sources the programs are built from, taken before the build.
+built_from="commit $(git rev-parse --short HEAD)"
+git diff --quiet HEAD -- arranger searcher toolkit || built_from+=" with local changes to the programs"
+[ "${SKIP_BUILD:-0}" != 1 ] || built_from="programs already built (SKIP_BUILD=1); checkout at $built_from"
+
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default -B "$build_dir" >/dev/null
   cmake --build "$build_dir" -j2 --target arranger searcher make_path_list line_copier
@@ -214,7 +219,7 @@ report=$data_dir/report.md
 {
   echo "# Benchmark results"
   echo
-  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- arranger searcher toolkit || echo ' (with local changes)')"
+  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); built from $built_from"
   echo "- Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
   echo "- Load before: ${load_before#*load average: }; after: ${load_after#*load average: }"
   echo "- List: $lines lines, seed $seed; file.txt $(mb "$source_bytes") MB, file_arranged.txt $(mb "$list_bytes") MB (MB = 10^6 bytes)"
