@@ -4,17 +4,12 @@
 
 #include "toolkit/platform.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define SEARCHER_HAVE_SSE2 1
-#endif
-
 namespace searcher {
 namespace {
 
 // Queries up to this length are confirmed by direct comparison; longer ones
-// fall back to a linear-time search, so that no input costs more than a few
-// passes over each line.
+// by a linear-time search, so that no input costs more than a few passes
+// over each line.
 constexpr std::size_t short_query = 16;
 
 char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
@@ -37,38 +32,38 @@ bool folded_equal(const char* at, const char* query, std::size_t count) {
   return true;
 }
 
-// Where the line holding `inside` starts: just past the last LF before it, but
-// not before `floor`, which is known to start a line.
-char* line_start(char* floor, char* inside) {
-  char* feed = toolkit::find_last_byte(floor, inside, '\n');
-  return feed != nullptr ? feed + 1 : floor;
+// The start of the line after the one that `stop` ends: `stop` is its LF, a
+// NUL inside it (whatever follows on that line plays no part), or the end of
+// the block.
+char* next_line_start(char* stop, char* block_end) {
+  if (stop == block_end) return block_end;
+  if (*stop == '\n') return stop + 1;
+  char* feed = static_cast<char*>(std::memchr(stop, '\n', block_end - stop));
+  return feed != nullptr ? feed + 1 : block_end;
 }
 
-// The line that begins at `begin` and runs to the LF at `feed` (or to `end`),
-// without its line break: a CR right before the LF belongs to the break.
-char* content_end(char* begin, char* feed) {
-  return (feed > begin && feed[-1] == '\r') ? feed - 1 : feed;
-}
-
-// Splits one line (without its line break) and appends its path part when its
-// name part contains the query.
-void search_line(char* line, char* line_end, const name_query& query, std::string& out) {
-  if (char* nul = static_cast<char*>(std::memchr(line, '\0', line_end - line))) line_end = nul;
+// Takes apart the line that starts at `line`, appends its path part to `out`
+// when its name part contains the query, and returns where the next line
+// starts. Separators at the start are skipped; the name part runs to the next
+// separator; the path part is everything after that one, to the line break (a
+// CR right before the LF belongs to the break) or a NUL. A line without a
+// path part writes nothing, whatever its name part.
+char* search_line(char* line, char* block_end, const name_query& query, std::string& out) {
   char* name = line;
-  while (name < line_end && *name == '|') ++name;
-  if (name == line_end) return;
-  char* separator = static_cast<char*>(std::memchr(name, '|', line_end - name));
-  char* name_end = separator != nullptr ? separator : line_end;
-  for (char* at = name; at < name_end; ++at) *at = upper(*at);
-  if (!query.found_in(name, name_end)) return;
-  if (separator == nullptr || separator + 1 == line_end) return;  // no path part
-  out.append(separator + 1, line_end);
-  out.push_back('\n');
-}
-
-void search_every_line(char* begin, char* end, const name_query& query, std::string& out) {
-  toolkit::line_view line;
-  while (toolkit::next_line(&begin, end, &line)) search_line(line.begin, line.end, query, out);
+  while (name < block_end && *name == '|') ++name;
+  char* name_end = find_first_of(name, block_end, '|', '\n', '\0');
+  if (name_end == block_end || *name_end != '|') return next_line_start(name_end, block_end);
+  char* path = name_end + 1;
+  char* path_end = find_first_of(path, block_end, '\n', '\0', '\n');
+  char* next = next_line_start(path_end, block_end);
+  if (path_end != block_end && *path_end == '\n' && path_end > path && path_end[-1] == '\r') {
+    --path_end;
+  }
+  if (path_end != path && query.found_in(name, name_end)) {
+    out.append(path, static_cast<std::size_t>(path_end - path));
+    out.push_back('\n');
+  }
+  return next;
 }
 
 }  // namespace
@@ -76,16 +71,27 @@ void search_every_line(char* begin, char* end, const name_query& query, std::str
 name_query::name_query(std::string query_line) : text_(std::move(query_line)) {
   text_.resize(std::strlen(text_.c_str()));  // the query ends at a NUL
   _strupr(&text_[0]);
+
+  std::size_t rare_first = 0;
   for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (commonness(text_[i]) < commonness(text_[rare_first_])) rare_first_ = i;
+    if (commonness(text_[i]) < commonness(text_[rare_first])) rare_first = i;
   }
-  rare_second_ = rare_first_;
+  std::size_t rare_second = rare_first;
   for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (i == rare_first_) continue;
-    if (rare_second_ == rare_first_ || commonness(text_[i]) < commonness(text_[rare_second_])) {
-      rare_second_ = i;
+    if (i == rare_first) continue;
+    if (rare_second == rare_first || commonness(text_[i]) < commonness(text_[rare_second])) {
+      rare_second = i;
     }
   }
+  if (!text_.empty()) {
+    // A letter matches in either case: setting bit 0x20 folds it to lower case.
+    const char first = text_[rare_first], second = text_[rare_second];
+    const char first_fold = is_letter(first) ? 0x20 : 0, second_fold = is_letter(second) ? 0x20 : 0;
+    scan_pair_ = {rare_first,  rare_second,
+                  first_fold,  static_cast<char>(first | first_fold),
+                  second_fold, static_cast<char>(second | second_fold)};
+  }
+
   if (text_.size() > short_query) {
     fallback_.assign(text_.size(), 0);
     for (std::size_t i = 1, k = 0; i < text_.size(); ++i) {
@@ -96,10 +102,15 @@ name_query::name_query(std::string query_line) : text_(std::move(query_line)) {
   }
 }
 
-bool name_query::found_in(const char* name, const char* name_end) const {
+bool name_query::found_in(char* name, char* name_end) const {
+  if (text_.empty()) return true;
+  for (char* at = name; at < name_end; ++at) *at = upper(*at);
+  return found_in_upper(name, name_end);
+}
+
+bool name_query::found_in_upper(const char* name, const char* name_end) const {
   const std::size_t length = static_cast<std::size_t>(name_end - name);
   const std::size_t m = text_.size();
-  if (m == 0) return true;
   if (m > length) return false;
   if (m <= short_query) {
     for (const char* at = name; at + m <= name_end; ++at) {
@@ -111,8 +122,9 @@ bool name_query::found_in(const char* name, const char* name_end) const {
   }
   std::size_t matched = 0;
   for (const char* at = name; at < name_end; ++at) {
-    while (matched > 0 && *at != text_[matched])
+    while (matched > 0 && *at != text_[matched]) {
       matched = static_cast<std::size_t>(fallback_[matched - 1]);
+    }
     if (*at == text_[matched] && ++matched == m) return true;
   }
   return false;
@@ -121,53 +133,37 @@ bool name_query::found_in(const char* name, const char* name_end) const {
 const char* name_query::next_candidate(const char* from, const char* end) const {
   const std::size_t m = text_.size();
   if (m == 0 || static_cast<std::size_t>(end - from) < m) return nullptr;
-  const char* last = end - m;  // the last position where the query fits
   const std::size_t check = m < short_query ? m : short_query;
-  // A letter matches in either case: setting bit 0x20 folds it to lower case.
-  const char first = text_[rare_first_], second = text_[rare_second_];
-  const char first_fold = is_letter(first) ? 0x20 : 0, second_fold = is_letter(second) ? 0x20 : 0;
-  const char first_want = static_cast<char>(first | first_fold);
-  const char second_want = static_cast<char>(second | second_fold);
-  const char* at = from;
-#ifdef SEARCHER_HAVE_SSE2
-  const __m128i fold1 = _mm_set1_epi8(first_fold), want1 = _mm_set1_epi8(first_want);
-  const __m128i fold2 = _mm_set1_epi8(second_fold), want2 = _mm_set1_epi8(second_want);
-  while (last - at >= 15) {
-    const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + rare_first_));
-    const __m128i bytes2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + rare_second_));
-    const __m128i hit1 = _mm_cmpeq_epi8(_mm_or_si128(bytes1, fold1), want1);
-    const __m128i hit2 = _mm_cmpeq_epi8(_mm_or_si128(bytes2, fold2), want2);
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit1, hit2)));
-    while (mask != 0) {
-      const char* candidate = at + __builtin_ctz(mask);
-      if (folded_equal(candidate, text_.data(), check)) return candidate;
-      mask &= mask - 1;
-    }
-    at += 16;
-  }
-#endif
-  for (; at <= last; ++at) {
-    if ((at[rare_first_] | first_fold) == first_want &&
-        (at[rare_second_] | second_fold) == second_want && folded_equal(at, text_.data(), check)) {
-      return at;
-    }
-  }
-  return nullptr;
+  return find_byte_pair(from, end - m, scan_pair_, [&](const char* candidate) {
+    return folded_equal(candidate, text_.data(), check);
+  });
 }
 
 void search_block(char* begin, char* end, const name_query& query, std::string& out) {
+  char* line = begin;  // always the start of a line
   if (query.empty()) {
-    search_every_line(begin, end, query, out);
+    while (line < end) line = search_line(line, end, query, out);
     return;
   }
-  char* cursor = begin;  // always the start of a line
-  while (const char* hit = query.next_candidate(cursor, end)) {
-    char* inside = cursor + (hit - cursor);
-    char* feed = static_cast<char*>(std::memchr(inside, '\n', end - inside));
-    char* line = line_start(cursor, inside);
-    search_line(line, feed != nullptr ? content_end(line, feed) : end, query, out);
-    if (feed == nullptr) return;
-    cursor = feed + 1;
+  // Where nearly every line holds a candidate, scanning for it first only
+  // adds work: after a run of hits on consecutive lines, take the next lines
+  // one by one, then try the scan again.
+  constexpr int dense_hits = 4;
+  constexpr int lines_taken_directly = 64;
+  int consecutive_hits = 0;
+  while (line < end) {
+    if (consecutive_hits == dense_hits) {
+      for (int i = 0; i < lines_taken_directly && line < end; ++i) {
+        line = search_line(line, end, query, out);
+      }
+      consecutive_hits = 0;
+      continue;
+    }
+    const char* hit = query.next_candidate(line, end);
+    if (hit == nullptr) return;
+    char* feed = find_last_byte(line, line + (hit - line), '\n');
+    consecutive_hits = feed == nullptr ? consecutive_hits + 1 : 0;
+    line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
 #include "toolkit/lines.h"
 
 namespace searcher {
@@ -26,18 +27,21 @@ class name_query {
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
 
-  // True when the upper-cased name [name, name_end) contains the query.
-  bool found_in(const char* name, const char* name_end) const;
+  // True when the name [name, name_end) contains the query. Upper-cases the
+  // name in place (a-z only) on the way.
+  bool found_in(char* name, char* name_end) const;
 
   // The first position in [from, end) where the query may start, judged by
-  // two of its bytes and its first few; null when there is none.
+  // two of its least common bytes and then its first few; null when there is
+  // none. Not for the empty query.
   const char* next_candidate(const char* from, const char* end) const;
 
  private:
+  bool found_in_upper(const char* name, const char* name_end) const;
+
   std::string text_;
-  std::vector<int> fallback_;   // Knuth-Morris-Pratt table for long queries
-  std::size_t rare_first_ = 0;  // offsets of the two bytes the scan looks for
-  std::size_t rare_second_ = 0;
+  std::vector<int> fallback_;  // Knuth-Morris-Pratt table for long queries
+  byte_pair scan_pair_{};      // the two bytes the block scan looks for
 };
 
 // Appends "PATH\n" to `out` for every line of the block [begin, end) (whole

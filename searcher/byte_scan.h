@@ -1,0 +1,105 @@
+// Byte scans over a block of the arranged list, sixteen bytes at a time
+// where SSE2 is available (always on x86-64), a byte at a time elsewhere.
+#ifndef SEARCHER_BYTE_SCAN_H_
+#define SEARCHER_BYTE_SCAN_H_
+
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SEARCHER_HAVE_SSE2 1
+#endif
+
+namespace searcher {
+
+// The first byte in [at, end) that equals a, b or c; `end` when there is none.
+inline char* find_first_of(char* at, char* end, char a, char b, char c) {
+#ifdef SEARCHER_HAVE_SSE2
+  const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b), want_c = _mm_set1_epi8(c);
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b)),
+                     _mm_cmpeq_epi8(bytes, want_c));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return at + __builtin_ctz(mask);
+  }
+#endif
+  for (; at < end; ++at) {
+    if (*at == a || *at == b || *at == c) return at;
+  }
+  return end;
+}
+
+// The last byte in [begin, end) that equals `ch`; null when there is none.
+inline char* find_last_byte(char* begin, char* end, char ch) {
+#ifdef SEARCHER_HAVE_SSE2
+  const __m128i want = _mm_set1_epi8(ch);
+  for (; end - begin >= 16; end -= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, want)));
+    if (mask != 0) return end - 16 + (31 - __builtin_clz(mask));
+  }
+#endif
+  while (end > begin) {
+    if (*--end == ch) return end;
+  }
+  return nullptr;
+}
+
+// Finds positions p in [from, last] where the bytes at p + first_offset and
+// p + second_offset, with bit 0x20 set by the fold masks, equal the wanted
+// bytes, and hands each to `confirm` in order until it says yes. Returns that
+// position, or null. The caller guarantees that p + offset < end for every
+// p <= last, so no byte outside the block is read.
+struct byte_pair {
+  std::size_t first_offset, second_offset;
+  char first_fold, first_want, second_fold, second_want;
+
+  bool holds_at(const char* p) const {
+    return static_cast<char>(p[first_offset] | first_fold) == first_want &&
+           static_cast<char>(p[second_offset] | second_fold) == second_want;
+  }
+};
+
+template <typename Confirm>
+const char* find_byte_pair(const char* from, const char* last, const byte_pair& pair,
+                           Confirm confirm) {
+  const char* at = from;
+#ifdef SEARCHER_HAVE_SSE2
+  const __m128i fold1 = _mm_set1_epi8(pair.first_fold), want1 = _mm_set1_epi8(pair.first_want);
+  const __m128i fold2 = _mm_set1_epi8(pair.second_fold), want2 = _mm_set1_epi8(pair.second_want);
+  auto mask16 = [&](const char* p) {
+    const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.first_offset));
+    const __m128i bytes2 =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.second_offset));
+    const __m128i hit1 = _mm_cmpeq_epi8(_mm_or_si128(bytes1, fold1), want1);
+    const __m128i hit2 = _mm_cmpeq_epi8(_mm_or_si128(bytes2, fold2), want2);
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit1, hit2))));
+  };
+  // Sixty-four positions per round keep the loop's test off the hot path.
+  for (; last - at >= 63; at += 64) {
+    std::uint64_t mask =
+        mask16(at) | mask16(at + 16) << 16 | mask16(at + 32) << 32 | mask16(at + 48) << 48;
+    for (; mask != 0; mask &= mask - 1) {
+      const char* candidate = at + __builtin_ctzll(mask);
+      if (confirm(candidate)) return candidate;
+    }
+  }
+  for (; last - at >= 15; at += 16) {
+    for (std::uint64_t mask = mask16(at); mask != 0; mask &= mask - 1) {
+      const char* candidate = at + __builtin_ctzll(mask);
+      if (confirm(candidate)) return candidate;
+    }
+  }
+#endif
+  for (; at <= last; ++at) {
+    if (pair.holds_at(at) && confirm(at)) return at;
+  }
+  return nullptr;
+}
+
+}  // namespace searcher
+
+#endif  // SEARCHER_BYTE_SCAN_H_
