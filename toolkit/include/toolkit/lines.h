@@ -20,7 +20,7 @@ std::FILE* open_list_file(const char* path);
 // `block_size` bytes, grown only as far as the longest line needs.
 class block_reader {
  public:
-  static constexpr std::size_t default_block_size = std::size_t{1} << 20;
+  static constexpr std::size_t default_block_size = std::size_t{1} << 18;
 
   explicit block_reader(std::FILE* file, std::size_t block_size = default_block_size);
   block_reader(const block_reader&) = delete;
