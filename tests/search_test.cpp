@@ -35,10 +35,10 @@ std::string shown(const std::string& bytes) {
   return out + "'";
 }
 
-enum class PatternSearch { kFirst, kNext, kLast, kPrevious, kFirstInRange, kLastInRange, kCount };
+enum class pattern_search { kFirst, kNext, kLast, kPrevious, kFirstInRange, kLastInRange, kCount };
 
 struct PatternCase {
-  PatternSearch search;
+  pattern_search search;
   int a;  // pos, or the first bound of a range; unused otherwise
   int b;  // the second bound of a range; unused otherwise
   std::string text;
@@ -56,26 +56,26 @@ std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
 
 int run(const PatternCase& c, const char* text, const char* pattern) {
   switch (c.search) {
-    case PatternSearch::kFirst:
+    case pattern_search::kFirst:
       return toolkit::find_first(text, pattern);
-    case PatternSearch::kNext:
+    case pattern_search::kNext:
       return toolkit::find_next(c.a, text, pattern);
-    case PatternSearch::kLast:
+    case pattern_search::kLast:
       return toolkit::find_last(text, pattern);
-    case PatternSearch::kPrevious:
+    case pattern_search::kPrevious:
       return toolkit::find_previous(c.a, text, pattern);
-    case PatternSearch::kFirstInRange:
+    case pattern_search::kFirstInRange:
       return toolkit::find_first_in_range(c.a, c.b, text, pattern);
-    case PatternSearch::kLastInRange:
+    case pattern_search::kLastInRange:
       return toolkit::find_last_in_range(c.a, c.b, text, pattern);
-    case PatternSearch::kCount:
+    case pattern_search::kCount:
       return toolkit::count_occurrences(text, pattern);
   }
   return -2;
 }
 
-TEST(PatternSearch, FollowsTheOccurrenceRuleInEveryDirection) {
-  using S = PatternSearch;
+TEST(pattern_search, FollowsTheOccurrenceRuleInEveryDirection) {
+  using S = pattern_search;
   const PatternCase cases[] = {
       // Upward from the start: the lowest occurrence, at 0 and at the end too.
       {S::kFirst, 0, 0, "abcabc", "bc", 1},
@@ -175,7 +175,7 @@ TEST(PatternSearch, FollowsTheOccurrenceRuleInEveryDirection) {
   }
 }
 
-TEST(PatternSearch, FindNextFromMinusOneIsFindFirst) {
+TEST(pattern_search, FindNextFromMinusOneIsFindFirst) {
   const char* const texts[] = {"abcabc", "xbc", "", "bcbc"};
   for (const char* text : texts) {
     EXPECT_EQ(toolkit::find_next(-1, text, "bc"), toolkit::find_first(text, "bc")) << text;
@@ -184,7 +184,7 @@ TEST(PatternSearch, FindNextFromMinusOneIsFindFirst) {
 
 // Walking a text with find_next visits exactly the positions that
 // count_occurrences counts.
-TEST(PatternSearch, FindNextWalksEveryCountedOccurrence) {
+TEST(pattern_search, FindNextWalksEveryCountedOccurrence) {
   const std::string text = "aXaaXaaaX";
   const auto exact = exact_text(text);
   int visited = 0;

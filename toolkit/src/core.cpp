@@ -7,7 +7,7 @@
 namespace toolkit {
 
 int find_last(const char* text, const char* pattern) {
-  const detail::PatternSearch search(text, pattern);
+  const detail::pattern_search search(text, pattern);
   return search.down(/*first=*/search.n, /*last=*/1);
 }
 

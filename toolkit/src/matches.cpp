@@ -12,7 +12,7 @@ namespace {
 // Fills `list` with the occurrences met walking up over 0..n-1 or down over
 // n..1, plus copies of text and pattern.
 bool collect(const char* text, const char* pattern, match_list* list, bool upward) {
-  const detail::PatternSearch search(text, pattern);
+  const detail::pattern_search search(text, pattern);
   std::vector<int> met;
   met.reserve(static_cast<std::size_t>(search.n) + 1);
   if (upward) {

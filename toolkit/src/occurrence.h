@@ -61,13 +61,13 @@ int walk_down(long long first, long long last, int n, Holds holds) {
 }
 
 // A text and a pattern measured once, searched by the shared walks.
-struct PatternSearch {
+struct pattern_search {
   const char* text;
   const char* pattern;
   int n;
   int m;
 
-  PatternSearch(const char* text_in, const char* pattern_in)
+  pattern_search(const char* text_in, const char* pattern_in)
       : text(text_in), pattern(pattern_in), n(length_of(text_in)), m(length_of(pattern_in)) {}
 
   // The occurrence test at i; the caller keeps i within 0..n (the walks do).

@@ -13,30 +13,30 @@ namespace toolkit {
 // the walks clamp them to the text.
 
 int find_first(const char* text, const char* pattern) {
-  const detail::PatternSearch search(text, pattern);
+  const detail::pattern_search search(text, pattern);
   return search.up(0, search.n - 1LL);
 }
 
 int find_next(int pos, const char* text, const char* pattern) {
-  const detail::PatternSearch search(text, pattern);
+  const detail::pattern_search search(text, pattern);
   return search.up(pos + 1LL, search.n - 1LL);
 }
 
 int find_previous(int pos, const char* text, const char* pattern) {
-  const detail::PatternSearch search(text, pattern);
+  const detail::pattern_search search(text, pattern);
   return search.down(pos - 1LL, 1);
 }
 
 int find_first_in_range(int from, int to, const char* text, const char* pattern) {
-  return detail::PatternSearch(text, pattern).up(from, to - 1LL);
+  return detail::pattern_search(text, pattern).up(from, to - 1LL);
 }
 
 int find_last_in_range(int from, int to, const char* text, const char* pattern) {
-  return detail::PatternSearch(text, pattern).down(from, to + 1LL);
+  return detail::pattern_search(text, pattern).down(from, to + 1LL);
 }
 
 int count_occurrences(const char* text, const char* pattern) {
-  const detail::PatternSearch search(text, pattern);
+  const detail::pattern_search search(text, pattern);
   const long long last = search.n - 1LL;
   int count = 0;
   for (int i = search.up(0, last); i != -1; i = search.up(i + 1LL, last)) ++count;
