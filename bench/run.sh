@@ -44,9 +44,10 @@ done
 [ -x /usr/bin/time ] || { echo "missing: /usr/bin/time (run scripts/install-deps.sh bench)" >&2; exit 2; }
 
 # The sources the programs are built from, taken before the build.
-built_from="commit $(git rev-parse --short HEAD)"
-git diff --quiet HEAD -- arranger searcher toolkit || built_from+=" with local changes to the programs"
-[ "${SKIP_BUILD:-0}" != 1 ] || built_from="programs already built (SKIP_BUILD=1); checkout at $built_from"
+checkout="commit $(git rev-parse --short HEAD)"
+git diff --quiet HEAD -- arranger searcher toolkit || checkout+=" with local changes to the programs"
+built_from="built from $checkout"
+[ "${SKIP_BUILD:-0}" != 1 ] || built_from="already built (SKIP_BUILD=1); checkout at $checkout"
 
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   [ -f "$build_dir/CMakeCache.txt" ] || cmake --preset default -B "$build_dir" >/dev/null
@@ -219,7 +220,7 @@ report=$data_dir/report.md
 {
   echo "# Benchmark results"
   echo
-  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); built from $built_from"
+  echo "- Date: $(date -u '+%Y-%m-%d %H:%M UTC'); programs $built_from"
   echo "- Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
   echo "- Load before: ${load_before#*load average: }; after: ${load_after#*load average: }"
   echo "- List: $lines lines, seed $seed; file.txt $(mb "$source_bytes") MB, file_arranged.txt $(mb "$list_bytes") MB (MB = 10^6 bytes)"
@@ -285,6 +286,12 @@ report=$data_dir/report.md
     echo "| $program peak RSS within 1 MB on ${MEM_SMALL_MB:-5} MB vs ${MEM_LARGE_MB:-500} MB | $small kB vs $large kB ($growth kB) | $(verdict "$growth" 1024) |"
   done <"$memory_summary"
 } >"$report"
+
+# Keep only the generated source list (reused by the next run with the same
+# LINES and SEED) and the timing exports.
+rm -rf "$strace_dir"
+rm -f "$arrange_dir"/{file_arranged.txt,awk_arranged.txt,copy.txt,copied.txt} \
+  "$search_dir"/{file_arranged.txt,results.txt}
 
 mkdir -p "$(dirname "$results")"
 cp "$report" "$results"
