@@ -69,17 +69,22 @@ const char* find_byte_pair(const char* from, const char* last, const byte_pair& 
 #ifdef SEARCHER_HAVE_SSE2
   const __m128i fold1 = _mm_set1_epi8(pair.first_fold), want1 = _mm_set1_epi8(pair.first_want);
   const __m128i fold2 = _mm_set1_epi8(pair.second_fold), want2 = _mm_set1_epi8(pair.second_want);
-  auto mask16 = [&](const char* p) {
+  auto hits16 = [&](const char* p) {
     const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.first_offset));
     const __m128i bytes2 =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.second_offset));
-    const __m128i hit1 = _mm_cmpeq_epi8(_mm_or_si128(bytes1, fold1), want1);
-    const __m128i hit2 = _mm_cmpeq_epi8(_mm_or_si128(bytes2, fold2), want2);
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit1, hit2))));
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes1, fold1), want1),
+                         _mm_cmpeq_epi8(_mm_or_si128(bytes2, fold2), want2));
   };
-  // Sixty-four positions per round keep the loop's test off the hot path.
+  auto mask16 = [&](const char* p) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits16(p))));
+  };
+  // Sixty-four positions per round, tested together, keep the per-position
+  // work off the hot path: most rounds hold no candidate at all.
   for (; last - at >= 63; at += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(hits16(at), hits16(at + 16)),
+                                     _mm_or_si128(hits16(at + 32), hits16(at + 48)));
+    if (_mm_movemask_epi8(any) == 0) continue;
     std::uint64_t mask =
         mask16(at) | mask16(at + 16) << 16 | mask16(at + 32) << 32 | mask16(at + 48) << 48;
     for (; mask != 0; mask &= mask - 1) {
