@@ -10,16 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "support/bytes.h"
 #include "toolkit/text.h"
 
 namespace {
 
-// A heap copy of exactly bytes.size()+1 bytes (the bytes and a terminator).
-std::unique_ptr<char[]> exact_text(const std::string& bytes) {
-  std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
-  std::memcpy(text.get(), bytes.c_str(), bytes.size() + 1);
-  return text;
-}
+using testing_support::exact_text;
+using testing_support::shown;
 
 // A destination of exactly `capacity` bytes, filled with a marker so that a
 // missing terminator shows.
@@ -27,21 +24,6 @@ std::unique_ptr<char[]> destination(int capacity) {
   std::unique_ptr<char[]> dst(new char[static_cast<size_t>(capacity)]);
   std::memset(dst.get(), '#', static_cast<size_t>(capacity));
   return dst;
-}
-
-// Bytes as a readable literal: non-printable ones as \xNN.
-std::string shown(const std::string& bytes) {
-  std::string out = "'";
-  for (unsigned char ch : bytes) {
-    if (ch >= 32 && ch < 127) {
-      out += static_cast<char>(ch);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", ch);
-      out += escaped;
-    }
-  }
-  return out + "'";
 }
 
 int length(const std::string& s) { return static_cast<int>(s.size()); }

@@ -8,32 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "support/bytes.h"
 #include "toolkit/text.h"
 
 namespace {
 
-// A heap copy of exactly bytes.size()+1 bytes, so that a read past the
-// terminator (or before the start) trips the address sanitizer.
-std::unique_ptr<char[]> exact_text(const std::string& bytes) {
-  std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
-  std::memcpy(text.get(), bytes.c_str(), bytes.size() + 1);
-  return text;
-}
-
-// Bytes as a readable literal: non-printable ones as \xNN.
-std::string shown(const std::string& bytes) {
-  std::string out = "'";
-  for (unsigned char ch : bytes) {
-    if (ch >= 32 && ch < 127) {
-      out += static_cast<char>(ch);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", ch);
-      out += escaped;
-    }
-  }
-  return out + "'";
-}
+using testing_support::exact_text;
+using testing_support::shown;
 
 enum class pattern_search { kFirst, kNext, kLast, kPrevious, kFirstInRange, kLastInRange, kCount };
 
