@@ -4,6 +4,17 @@
 #include <sys/stat.h>
 
 namespace toolkit {
+namespace {
+
+// The last line feed in [begin, end), or null.
+char* find_last_feed(char* begin, char* end) {
+  while (end > begin) {
+    if (*--end == '\n') return end;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 std::FILE* open_list_file(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
@@ -26,7 +37,7 @@ bool block_reader::next(char** begin, char** end) {
   start_ = 0;
   for (;;) {
     char* data = buffer_.data();
-    char* last_feed = find_last_byte(data, data + filled_, '\n');
+    char* last_feed = find_last_feed(data, data + filled_);
     if (last_feed != nullptr || (at_end_ && filled_ > 0)) {
       start_ = last_feed != nullptr ? static_cast<std::size_t>(last_feed + 1 - data) : filled_;
       *begin = data;

@@ -67,14 +67,6 @@ inline bool next_line(char** cursor, char* block_end, line_view* line) {
   return true;
 }
 
-// The position of the last `ch` in [begin, end), or null.
-inline char* find_last_byte(char* begin, char* end, char ch) {
-  while (end > begin) {
-    if (*--end == ch) return end;
-  }
-  return nullptr;
-}
-
 }  // namespace toolkit
 
 #endif  // TOOLKIT_LINES_H_
