@@ -14,54 +14,54 @@
 
 namespace {
 
-struct Queue {
+struct message_queue {
   std::deque<MSG> posted;
   bool quit_asked = false;  // by PostQuitMessage; served after the posted messages
   int exit_code = 0;
 };
 
-struct Window {
+struct window_record {
   std::string class_name;
   WNDPROC procedure = nullptr;
   std::string text;
-  HWND parent = nullptr;         // null for a top-level window
-  std::vector<HWND> children;    // top of the Z order first
-  std::shared_ptr<Queue> queue;  // of the thread that created the window
+  HWND parent = nullptr;                 // null for a top-level window
+  std::vector<HWND> children;            // top of the Z order first
+  std::shared_ptr<message_queue> queue;  // of the thread that created the window
 };
 
 // All state sits behind one lock, which is never held while a window procedure
 // runs: procedures may call any of these functions again.
-struct WindowSystem {
+struct window_registry {
   std::mutex lock;
   std::map<std::string, WNDPROC> classes;
-  std::map<HWND, Window> windows;
+  std::map<HWND, window_record> windows;
   std::vector<HWND> top_level;  // top of the Z order first
   std::uintptr_t last_handle = 0x10000;
 };
 
-WindowSystem& window_system() {
-  static WindowSystem instance;
+window_registry& window_system() {
+  static window_registry instance;
   return instance;
 }
 
 // The calling thread's queue; a thread that ends drops its own share.
-const std::shared_ptr<Queue>& own_queue() {
-  thread_local const std::shared_ptr<Queue> queue = std::make_shared<Queue>();
+const std::shared_ptr<message_queue>& own_queue() {
+  thread_local const std::shared_ptr<message_queue> queue = std::make_shared<message_queue>();
   return queue;
 }
 
-Window* find_window(WindowSystem& system, HWND handle) {
+window_record* find_window(window_registry& system, HWND handle) {
   auto found = system.windows.find(handle);
   return found == system.windows.end() ? nullptr : &found->second;
 }
 
 // The windows of the same level as `window`, top of the Z order first.
-std::vector<HWND>& level_of(WindowSystem& system, const Window& window) {
+std::vector<HWND>& level_of(window_registry& system, const window_record& window) {
   return window.parent == nullptr ? system.top_level : system.windows.at(window.parent).children;
 }
 
 // Erases `handle` and its descendants; the caller unlinks it from its level.
-void forget(WindowSystem& system, HWND handle) {
+void forget(window_registry& system, HWND handle) {
   for (HWND child : system.windows.at(handle).children) forget(system, child);
   system.windows.erase(handle);
 }
@@ -77,9 +77,9 @@ std::size_t copy_truncated(const std::string& text, char* buffer, std::size_t ca
 }
 
 WNDPROC procedure_of(HWND handle) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  const Window* window = find_window(system, handle);
+  const window_record* window = find_window(system, handle);
   return window == nullptr ? nullptr : window->procedure;
 }
 
@@ -90,7 +90,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class) {
       window_class->lpfnWndProc == nullptr) {
     return 0;
   }
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   if (!system.classes.emplace(window_class->lpszClassName, window_class->lpfnWndProc).second) {
     return 0;
@@ -102,7 +102,7 @@ HWND WINAPI CreateWindowExA(DWORD /*ex_style*/, LPCSTR class_name, LPCSTR window
                             int /*x*/, int /*y*/, int /*width*/, int /*height*/, HWND parent,
                             HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
   if (class_name == nullptr) return nullptr;
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   const auto window_class = system.classes.find(class_name);
   if (window_class == system.classes.end()) return nullptr;
@@ -110,7 +110,7 @@ HWND WINAPI CreateWindowExA(DWORD /*ex_style*/, LPCSTR class_name, LPCSTR window
   if (is_child && find_window(system, parent) == nullptr) return nullptr;
 
   const HWND handle = reinterpret_cast<HWND>(++system.last_handle);
-  Window& window = system.windows[handle];
+  window_record& window = system.windows[handle];
   window.class_name = window_class->first;
   window.procedure = window_class->second;
   window.text = window_name == nullptr ? "" : window_name;
@@ -121,9 +121,9 @@ HWND WINAPI CreateWindowExA(DWORD /*ex_style*/, LPCSTR class_name, LPCSTR window
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  const Window* window = find_window(system, handle);
+  const window_record* window = find_window(system, handle);
   if (window == nullptr) return 0;
   std::vector<HWND>& level = level_of(system, *window);
   level.erase(std::find(level.begin(), level.end(), handle));
@@ -133,9 +133,9 @@ BOOL WINAPI DestroyWindow(HWND handle) {
 
 LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_GETTEXT && message != WM_SETTEXT) return 0;
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  Window* window = find_window(system, handle);
+  window_record* window = find_window(system, handle);
   if (window == nullptr) return 0;
   if (message == WM_SETTEXT) {
     const char* text = reinterpret_cast<const char*>(lparam);
@@ -153,9 +153,9 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
 }
 
 BOOL WINAPI BringWindowToTop(HWND handle) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  const Window* window = find_window(system, handle);
+  const window_record* window = find_window(system, handle);
   if (window == nullptr) return 0;
   std::vector<HWND>& level = level_of(system, *window);
   const auto at = std::find(level.begin(), level.end(), handle);
@@ -164,9 +164,9 @@ BOOL WINAPI BringWindowToTop(HWND handle) {
 }
 
 HWND WINAPI GetWindow(HWND handle, UINT command) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  const Window* window = find_window(system, handle);
+  const window_record* window = find_window(system, handle);
   if (window == nullptr) return nullptr;
   if (command == GW_CHILD) return window->children.empty() ? nullptr : window->children.front();
   const std::vector<HWND>& level = level_of(system, *window);
@@ -180,9 +180,9 @@ HWND WINAPI GetWindow(HWND handle, UINT command) {
 
 int WINAPI GetClassNameA(HWND handle, LPSTR buffer, int max_count) {
   if (max_count < 1) return 0;
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  const Window* window = find_window(system, handle);
+  const window_record* window = find_window(system, handle);
   if (window == nullptr) return 0;
   return static_cast<int>(
       copy_truncated(window->class_name, buffer, static_cast<std::size_t>(max_count)));
@@ -194,11 +194,11 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  Queue* queue = own_queue().get();
+  message_queue* queue = own_queue().get();
   if (handle != nullptr) {
-    const Window* window = find_window(system, handle);
+    const window_record* window = find_window(system, handle);
     if (window == nullptr) return 0;
     queue = window->queue.get();
   }
@@ -207,18 +207,18 @@ BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam
 }
 
 void WINAPI PostQuitMessage(int exit_code) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  Queue& queue = *own_queue();
+  message_queue& queue = *own_queue();
   queue.quit_asked = true;
   queue.exit_code = exit_code;
 }
 
 BOOL WINAPI PeekMessageA(MSG* message, HWND /*window*/, UINT /*first*/, UINT /*last*/,
                          UINT remove) {
-  WindowSystem& system = window_system();
+  window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
-  Queue& queue = *own_queue();
+  message_queue& queue = *own_queue();
   const bool take = (remove & PM_REMOVE) != 0;
   if (!queue.posted.empty()) {
     *message = queue.posted.front();
