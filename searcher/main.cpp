@@ -55,8 +55,9 @@ int main() {
     toolkit::wait_for_enter();
     return 0;
   }
-  const searcher::name_query query(read_query_line(query_file));
+  const std::string query_line = read_query_line(query_file);
   std::fclose(query_file);
+  const searcher::name_query query_text(query_line);
 
   std::FILE* list = toolkit::open_list_file("file_arranged.txt");
   if (list == nullptr) {
@@ -72,7 +73,8 @@ int main() {
 
   match_output output(results);
   toolkit::block_reader list_blocks(list);
-  searcher::search_list(list_blocks, query, [&](const std::string& piece) { output.write(piece); });
+  searcher::search_list(list_blocks, query_text,
+                        [&](const std::string& piece) { output.write(piece); });
   std::fclose(list);
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");
   return 0;

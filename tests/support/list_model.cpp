@@ -3,6 +3,9 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <vector>
+
+#include "toolkit/platform.h"
 
 namespace testing_support {
 namespace {
@@ -22,12 +25,6 @@ void for_each_line(const std::string& list,
     if (ended_by_feed && !line.empty() && line.back() == '\r') line.pop_back();
     handle(line, first);
     first = false;
-  }
-}
-
-void upper_in_place(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
   }
 }
 
@@ -55,26 +52,26 @@ std::string model_query_line(const std::string& query_file) {
   return query;
 }
 
+// The search run step by step, as plainly as it can be written: the query
+// upper-cased once; each non-empty line copied, cut by the C tokenizer at its
+// first separators, its name part upper-cased and searched with strstr.
 std::string model_search_results(const std::string& query_line, const std::string& arranged) {
-  std::string query(query_line.c_str());
-  upper_in_place(&query[0]);
+  std::vector<char> query_text(query_line.begin(), query_line.end());
+  query_text.push_back('\0');
+  _strupr(query_text.data());
+  const char* const name_delimiters = "|||";
   std::string results;
-  for_each_line(arranged, [&](std::string& line, bool) {
-    if (line.empty()) return;
-    // The tokenizer's rules: skip leading separators, the name part runs to the
-    // next one, which is cut out; the rest of the line is the path part.
-    char* name = &line[0] + std::strspn(line.c_str(), "|");
-    if (*name == '\0') return;
-    const std::size_t name_length = std::strcspn(name, "|");
-    char* path = nullptr;
-    if (name[name_length] == '|') {
-      name[name_length] = '\0';
-      path = name + name_length + 1;
-    }
-    upper_in_place(name);
-    if (std::strstr(name, query.c_str()) == nullptr) return;
-    if (path == nullptr || *path == '\0') return;
-    results += path;
+  for_each_line(arranged, [&](std::string& current_line, bool) {
+    if (current_line.empty()) return;
+    std::vector<char> line_copy(current_line.begin(), current_line.end());
+    line_copy.push_back('\0');
+    char* name_part = std::strtok(line_copy.data(), name_delimiters);
+    if (name_part == nullptr) return;
+    _strupr(name_part);
+    if (std::strstr(name_part, query_text.data()) == nullptr) return;
+    const char* path_part = std::strtok(nullptr, "");
+    if (path_part == nullptr) return;
+    results += path_part;
     results += '\n';
   });
   return results;
