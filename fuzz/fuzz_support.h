@@ -12,7 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "support/bytes.h"
+
 namespace fuzz_support {
+
+using testing_support::exact_text;
+using testing_support::shown;
 
 // The fuzzer's bytes as zero-terminated fields (each text ends at a NUL, as a
 // text does for the toolkit), followed by control bytes that pick positions,
@@ -65,13 +70,6 @@ inline std::unique_ptr<char[]> exact_buffer(std::size_t size, char fill = '\x7f'
   return buffer;
 }
 
-// A copy of `text` (a field, so without NUL) in exactly its length + 1 bytes.
-inline std::unique_ptr<char[]> exact_text(const std::string& text) {
-  std::unique_ptr<char[]> copy = exact_buffer(text.size() + 1);
-  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
-  return copy;
-}
-
 // A read-only FILE* over a copy of `bytes`.
 class memory_input {
  public:
@@ -119,28 +117,13 @@ class memory_output {
   std::FILE* file_;
 };
 
-// `bytes` with every byte outside printable ASCII written as \xNN.
-inline std::string escaped(const std::string& bytes) {
-  std::string out;
-  for (unsigned char ch : bytes) {
-    if (ch >= 32 && ch < 127 && ch != '\\') {
-      out += static_cast<char>(ch);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02x", ch);
-      out += code;
-    }
-  }
-  return out;
-}
-
 // Crashes, so that the fuzzer keeps the input, when `actual` differs from
 // `expected`.
 inline void expect_same(const char* what, const std::string& actual, const std::string& expected,
                         const std::string& input) {
   if (actual == expected) return;
   std::fprintf(stderr, "%s differs from the model\n input:    %s\n actual:   %s\n expected: %s\n",
-               what, escaped(input).c_str(), escaped(actual).c_str(), escaped(expected).c_str());
+               what, shown(input).c_str(), shown(actual).c_str(), shown(expected).c_str());
   std::abort();
 }
 
@@ -149,7 +132,7 @@ inline void expect_equal(const char* what, long long actual, long long expected,
   if (actual == expected) return;
   std::fprintf(stderr,
                "%s differs from the model\n input:    %s\n actual:   %lld\n expected: %lld\n", what,
-               escaped(input).c_str(), actual, expected);
+               shown(input).c_str(), actual, expected);
   std::abort();
 }
 

@@ -24,7 +24,6 @@ class name_query {
  public:
   explicit name_query(std::string query_line);
 
-  const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
 
   // True when the name [name, name_end) contains the query. Upper-cases the

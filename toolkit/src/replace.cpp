@@ -32,11 +32,12 @@ void rebuild_first(const char* text, const char* pattern, const char* replacemen
 
 // Runs `pass` (working text in, next working text out) from position 0 again
 // while the pattern occurs, in two work buffers of n + 500 bytes. A pass that
-// would grow the working text beyond n + 499 characters is not run, and a pass
-// that changes nothing (a replacement equal to the pattern) is the last: every
-// later one would repeat it.
+// would grow the working text beyond n + 499 characters is not run. When the
+// passes change nothing (a replacement equal to the pattern) only one is run:
+// every later one would repeat it.
 template <typename Pass>
-void repeat_passes(const char* text, const char* pattern, long long growth, char* out, Pass pass) {
+void repeat_passes(const char* text, const char* pattern, long long growth, bool changes_text,
+                   char* out, Pass pass) {
   if (find_next(-1, text, pattern) == -1) return;
 
   const long long n = text_length(text);
@@ -47,7 +48,7 @@ void repeat_passes(const char* text, const char* pattern, long long growth, char
   long long length = n;
   while (find_next(-1, current.get(), pattern) != -1 && length + growth <= longest) {
     pass(current.get(), next.get());
-    if (std::strcmp(current.get(), next.get()) == 0) break;
+    if (!changes_text) break;
     copy_text(current.get(), next.get());
     length += growth;
   }
@@ -62,7 +63,8 @@ void replace_first(const char* text, const char* pattern, const char* replacemen
 
 void replace_all(const char* text, const char* pattern, const char* replacement, char* out) {
   const long long growth = text_length(replacement) - static_cast<long long>(text_length(pattern));
-  repeat_passes(text, pattern, growth, out, [&](const char* current, char* next) {
+  const bool changes_text = std::strcmp(pattern, replacement) != 0;
+  repeat_passes(text, pattern, growth, changes_text, out, [&](const char* current, char* next) {
     replace_first(current, pattern, replacement, next);
   });
 }
@@ -73,7 +75,7 @@ void remove_first(const char* text, char* out, const char* pattern) {
 
 void remove_all(const char* text, char* out, const char* pattern) {
   const long long growth = -static_cast<long long>(text_length(pattern));
-  repeat_passes(text, pattern, growth, out,
+  repeat_passes(text, pattern, growth, /*changes_text=*/true, out,
                 [&](const char* current, char* next) { remove_first(current, next, pattern); });
 }
 
