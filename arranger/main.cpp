@@ -2,9 +2,11 @@
 // "file_arranged.txt" in the working directory.
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "arrange.h"
 #include "toolkit/lines.h"
+#include "toolkit/output.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -22,17 +24,17 @@ int main() {
     report_and_wait("Error.  'file.txt' wasn't found.");
     return 0;
   }
-  std::FILE* arranged = std::fopen("file_arranged.txt", "w");
+  std::FILE* arranged = toolkit::open_output_file("file_arranged.txt");
   if (arranged == nullptr) {
     std::fclose(source);
     report_and_wait("Error.  'file_arranged.txt' couldn't be opened for output.");
     return 0;
   }
-  // A line and its line break leave in one write.
-  std::setvbuf(arranged, nullptr, _IOFBF, std::size_t{1} << 16);
 
   toolkit::block_reader source_lines(source);
-  const bool written = arranger::arrange_list(source_lines, arranged);
+  const bool written = arranger::arrange_list(source_lines, [&](const std::string& piece) {
+    return toolkit::write_piece(arranged, piece.data(), piece.size());
+  });
   const bool closed = std::fclose(arranged) == 0;
   std::fclose(source);
   if (!written || !closed) report_and_wait("Error.  'file_arranged.txt' couldn't be written.");

@@ -88,35 +88,6 @@ class memory_input {
   std::FILE* file_;
 };
 
-// A FILE* that collects what is written to it.
-class memory_output {
- public:
-  memory_output() {
-    file_ = open_memstream(&data_, &size_);
-    if (file_ == nullptr) std::abort();
-  }
-  ~memory_output() {
-    if (file_ != nullptr) std::fclose(file_);
-    std::free(data_);
-  }
-  memory_output(const memory_output&) = delete;
-  memory_output& operator=(const memory_output&) = delete;
-
-  std::FILE* file() const { return file_; }
-
-  // Everything written; the file is closed.
-  std::string contents() {
-    std::fclose(file_);
-    file_ = nullptr;
-    return std::string(data_, size_);
-  }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* file_;
-};
-
 // Crashes, so that the fuzzer keeps the input, when `actual` differs from
 // `expected`.
 inline void expect_same(const char* what, const std::string& actual, const std::string& expected,

@@ -7,6 +7,7 @@
 
 #include "search.h"
 #include "toolkit/lines.h"
+#include "toolkit/output.h"
 #include "toolkit/text.h"
 
 namespace {
@@ -30,13 +31,12 @@ class match_output {
   explicit match_output(std::FILE* results) : results_(results) {}
 
   void write(const std::string& piece) {
-    std::fwrite(piece.data(), 1, piece.size(), stdout);
-    if (std::fwrite(piece.data(), 1, piece.size(), results_) != piece.size()) written_ = false;
+    toolkit::write_standard_output(piece.data(), piece.size(), /*utf8=*/false);
+    if (!toolkit::write_piece(results_, piece.data(), piece.size())) written_ = false;
   }
 
   // Closes the result list; true when all of it reached the file.
   bool close() {
-    std::fflush(stdout);
     const bool closed = std::fclose(results_) == 0;
     return written_ && closed;
   }
@@ -64,7 +64,7 @@ int main() {
     report("Error.  'file_arranged.txt' wan't found.");
     return 0;
   }
-  std::FILE* results = std::fopen("results.txt", "w");
+  std::FILE* results = toolkit::open_output_file("results.txt");
   if (results == nullptr) {
     std::fclose(list);
     report("Error.  'results.txt' couldn't be opened for output.");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "toolkit/output.h"
 #include "toolkit/platform.h"
 
 namespace searcher {
@@ -61,7 +62,7 @@ char* search_line(char* line, char* block_end, const name_query& query, std::str
   }
   if (path_end != path && query.found_in(name, name_end)) {
     out.append(path, static_cast<std::size_t>(path_end - path));
-    out.push_back('\n');
+    out.append(toolkit::line_end, toolkit::line_end_size);
   }
   return next;
 }

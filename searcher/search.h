@@ -43,7 +43,7 @@ class name_query {
   byte_pair scan_pair_{};      // the two bytes the block scan looks for
 };
 
-// Appends "PATH\n" to `out` for every line of the block [begin, end) (whole
+// Appends the path and the platform's line end to `out` for every line of the block [begin, end) (whole
 // lines; the last may lack its line break) whose name part contains the query.
 // Name parts inside the block are upper-cased in place.
 void search_block(char* begin, char* end, const name_query& query, std::string& out);

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "arrange.h"
 #include "search.h"
+#include "support/bytes.h"
 #include "support/list_model.h"
 #include "support/scratch_dir.h"
 #include "toolkit/lines.h"
+#include "toolkit/output.h"
 
 namespace {
 
@@ -22,16 +25,22 @@ using testing_support::scratch_dir;
 // systems wait for the disk at every close.
 class engine_run {
  public:
-  std::string arrange(const std::string& source, std::size_t block_size) {
+  // The arranged list in the pieces the engine hands on.
+  std::vector<std::string> arrange(const std::string& source, std::size_t block_size,
+                                   std::size_t piece_size) {
     fresh("source", source);
-    std::filesystem::remove(dir_ / "arranged");
     std::FILE* in = std::fopen((dir_ / "source").string().c_str(), "rb");
-    std::FILE* out = std::fopen((dir_ / "arranged").string().c_str(), "wb");
     toolkit::block_reader reader(in, block_size);
-    EXPECT_TRUE(arranger::arrange_list(reader, out));
-    std::fclose(out);
+    std::vector<std::string> pieces;
+    EXPECT_TRUE(arranger::arrange_list(
+        reader,
+        [&](const std::string& piece) {
+          pieces.push_back(piece);
+          return true;
+        },
+        piece_size));
     std::fclose(in);
-    return dir_.read("arranged");
+    return pieces;
   }
 
   std::string search(const std::string& arranged, const std::string& query_line,
@@ -69,6 +78,23 @@ class list_maker {
     return alphabet[below(size)];
   }
 
+  // Lines of every length up to a few hundred bytes, without NUL bytes, as
+  // real lists hold them: most of the list then takes the engines' fast path.
+  std::string path_list() {
+    static const char alphabet[] =
+        "\\\\\\||aAbBzZ.. \r\xe9\xc9\x7f"
+        "C:";
+    std::string text;
+    for (std::size_t lines = below(40); lines > 0; --lines) {
+      for (std::size_t length = below(below(4) == 0 ? 400 : 90); length > 0; --length) {
+        text += alphabet[below(sizeof alphabet - 1)];
+      }
+      text += below(8) == 0 ? "\r\n" : "\n";
+    }
+    if (below(2)) text.resize(below(text.size() + 1));  // maybe no final line break
+    return text;
+  }
+
   std::string list() {
     std::string text;
     const std::size_t length = below(8) == 0 ? below(3000) : below(200);
@@ -104,14 +130,29 @@ class list_maker {
 
 const std::size_t block_sizes[] = {1, 2, 3, 7, 64, 4096};
 
-TEST(ArrangeEngine, AgreesWithTheLineByLineModel) {
+// The arranged list leaves in pieces of whole lines: joined they are the
+// model's list, and each piece but the last ends at a line break.
+TEST(ArrangeEngine, AgreesWithTheLineByLineModelInPiecesOfWholeLines) {
   engine_run engine;
   list_maker make(1);
-  for (int round = 0; round < 2000; ++round) {
-    const std::string source = make.list();
+  for (int round = 0; round < 3000; ++round) {
+    const std::string source = round % 2 == 0 ? make.list() : make.path_list();
     const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
-    ASSERT_EQ(engine.arrange(source, block_size), testing_support::model_arranged_list(source))
-        << "round " << round << ", block size " << block_size << ", source '" << source << "'";
+    const std::size_t piece_size =
+        make.below(4) == 0 ? toolkit::default_piece_size : 1 + make.below(200);
+    const auto pieces = engine.arrange(source, block_size, piece_size);
+    std::string arranged;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      arranged += pieces[i];
+      if (i + 1 == pieces.size()) break;
+      ASSERT_TRUE(pieces[i].size() >= toolkit::line_end_size &&
+                  pieces[i].compare(pieces[i].size() - toolkit::line_end_size,
+                                    toolkit::line_end_size, toolkit::line_end) == 0)
+          << "piece " << i << " of round " << round << ": " << testing_support::shown(pieces[i]);
+    }
+    ASSERT_EQ(arranged, testing_support::native(testing_support::model_arranged_list(source)))
+        << "round " << round << ", block size " << block_size << ", piece size " << piece_size
+        << ", source " << testing_support::shown(source);
   }
 }
 
@@ -120,13 +161,13 @@ TEST(SearchEngine, AgreesWithTheLineByLineModel) {
   list_maker make(2);
   for (int round = 0; round < 4000; ++round) {
     // Arranged lists of arranged sources as well as raw bytes of every kind.
-    std::string list = make.list();
+    std::string list = round % 2 == 0 ? make.list() : make.path_list();
     if (make.below(2)) list = testing_support::model_arranged_list(list);
     const std::string query = make.query(list);
     const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
     const std::size_t piece_size = 1 + make.below(64);
     ASSERT_EQ(engine.search(list, query, block_size, piece_size),
-              testing_support::model_search_results(query, list))
+              testing_support::native(testing_support::model_search_results(query, list)))
         << "round " << round << ", block size " << block_size << ", query '" << query << "', list '"
         << list << "'";
   }
@@ -147,7 +188,7 @@ TEST(SearchEngine, HandlesLongLinesAndLongQueries) {
   };
   for (const auto& query : queries) {
     EXPECT_EQ(engine.search(list, query, 4096, 1 << 20),
-              testing_support::model_search_results(query, list))
+              testing_support::native(testing_support::model_search_results(query, list)))
         << "query of " << query.size() << " bytes";
   }
 }

@@ -5,25 +5,13 @@
 
 #include <string>
 
+#include "support/bytes.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace e2e {
 
-// Text written by the programs, with "\n" as the platform's text mode writes
-// it: CR LF on Windows, LF elsewhere.
-inline std::string native(const std::string& text) {
-#ifdef _WIN32
-  std::string converted;
-  for (char ch : text) {
-    if (ch == '\n') converted += '\r';
-    converted += ch;
-  }
-  return converted;
-#else
-  return text;
-#endif
-}
+using testing_support::native;
 
 inline testing_support::run_result run_arranger(const testing_support::scratch_dir& dir,
                                                 const std::string& input = std::string()) {

@@ -1,6 +1,6 @@
 // Byte helpers the toolkit's tests share: exactly sized heap copies, so that
 // the address sanitizer catches a read past the terminator, and a readable
-// form of any bytes for failure messages.
+// form of any bytes for failure messages, and the platform's line ends.
 #ifndef TESTS_SUPPORT_BYTES_H_
 #define TESTS_SUPPORT_BYTES_H_
 
@@ -32,6 +32,21 @@ inline std::string shown(const std::string& bytes) {
     }
   }
   return out + "'";
+}
+
+// Text as the programs write it, with each "\n" as the platform's line end:
+// CR LF on Windows, LF elsewhere.
+inline std::string native(const std::string& text) {
+#ifdef _WIN32
+  std::string converted;
+  for (char ch : text) {
+    if (ch == '\n') converted += '\r';
+    converted += ch;
+  }
+  return converted;
+#else
+  return text;
+#endif
 }
 
 }  // namespace testing_support

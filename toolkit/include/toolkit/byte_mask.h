@@ -1,0 +1,62 @@
+// Where given bytes stand in 64 bytes at a time, as one bit per byte: the
+// block scans of both programs build on it. SSE2 on x86-64 (always there),
+// a byte at a time elsewhere.
+#ifndef TOOLKIT_BYTE_MASK_H_
+#define TOOLKIT_BYTE_MASK_H_
+
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TOOLKIT_HAVE_SSE2 1
+#endif
+
+namespace toolkit {
+
+// 64 bytes loaded once and asked for several bytes.
+// Example: chunk64(p).where('\n') has bit i set when p[i] == '\n'.
+class chunk64 {
+ public:
+  // Reads exactly the 64 bytes at `at`.
+  explicit chunk64(const char* at) {
+#ifdef TOOLKIT_HAVE_SSE2
+    for (int i = 0; i < 4; ++i) {
+      part_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+    }
+#else
+    at_ = at;
+#endif
+  }
+
+  // Bit i is set when byte i equals `ch`.
+  std::uint64_t where(char ch) const {
+#ifdef TOOLKIT_HAVE_SSE2
+    const __m128i wanted = _mm_set1_epi8(ch);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part_[i], wanted)));
+      mask |= static_cast<std::uint64_t>(hits) << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(at_[i] == ch) << i;
+    return mask;
+#endif
+  }
+
+ private:
+#ifdef TOOLKIT_HAVE_SSE2
+  __m128i part_[4];
+#else
+  const char* at_;
+#endif
+};
+
+// The position of the lowest and the highest set bit of a non-zero mask.
+inline int lowest_bit(std::uint64_t mask) { return __builtin_ctzll(mask); }
+inline int highest_bit(std::uint64_t mask) { return 63 - __builtin_clzll(mask); }
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_BYTE_MASK_H_

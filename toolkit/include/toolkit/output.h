@@ -1,0 +1,43 @@
+// Writing the programs' outputs: whole lines in large pieces, with the line
+// ends made by the program itself, so that a piece leaves in one write and
+// the bytes on Windows are those of text mode without its many small writes.
+#ifndef TOOLKIT_OUTPUT_H_
+#define TOOLKIT_OUTPUT_H_
+
+#include <cstddef>
+#include <cstdio>
+
+namespace toolkit {
+
+// The line end the programs write: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr char line_end[] = "\r\n";
+#else
+inline constexpr char line_end[] = "\n";
+#endif
+inline constexpr std::size_t line_end_size = sizeof line_end - 1;
+
+// The size of the pieces the programs hand to the system: large enough that
+// a write costs little per byte, small enough that an output on disk is never
+// far behind its source.
+inline constexpr std::size_t default_piece_size = std::size_t{1} << 20;
+
+// Creates or empties `path` for writing in binary mode, unbuffered: every
+// write_piece is one write to the system. Returns null when it cannot be
+// opened.
+std::FILE* open_output_file(const char* path);
+
+// Writes [data, data + size) to `file`. Returns false when not all of it was
+// written.
+bool write_piece(std::FILE* file, const char* data, std::size_t size);
+
+// Writes [data, data + size) to standard output as it is. When `utf8` is set
+// and standard output is a Windows console, the text is shown through the
+// console's Unicode output instead, so that names outside the console's code
+// page read right; a redirected standard output always gets the bytes.
+// Returns false when a write failed. Flushes std::cout and stdout first.
+bool write_standard_output(const char* data, std::size_t size, bool utf8);
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_OUTPUT_H_

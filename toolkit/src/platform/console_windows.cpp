@@ -1,0 +1,73 @@
+// Standard output on Windows: the bytes go straight to the handle in one
+// write, and Unicode text reaches a real console through its wide-character
+// output.
+#include <windows.h>
+
+#include <iostream>
+#include <vector>
+
+#include "toolkit/output.h"
+
+namespace toolkit {
+namespace {
+
+// Bytes converted per console write; a UTF-8 sequence is never cut.
+constexpr std::size_t console_chunk = 16384;
+
+bool write_all(HANDLE out, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD wanted = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(out, data, wanted, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// The length of the longest prefix of [data, data + size) that ends on a
+// whole UTF-8 sequence, when size exceeds `limit`: at most `limit` bytes.
+std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limit) {
+  if (size <= limit) return size;
+  std::size_t cut = limit;
+  // Step back over at most three continuation bytes to the start of a sequence.
+  for (int i = 0; i < 3 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80; ++i) --cut;
+  return cut;
+}
+
+bool write_console_utf8(HANDLE console, const char* data, std::size_t size) {
+  std::vector<wchar_t> wide(console_chunk);
+  while (size > 0) {
+    const std::size_t take = whole_sequences(data, size, console_chunk);
+    const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide.data(),
+                                          static_cast<int>(wide.size()));
+    if (count <= 0) return false;
+    for (int done = 0; done < count;) {
+      DWORD written = 0;
+      if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(count - done), &written,
+                         nullptr) ||
+          written == 0) {
+        return false;
+      }
+      done += static_cast<int>(written);
+    }
+    data += take;
+    size -= take;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_standard_output(const char* data, std::size_t size, bool utf8) {
+  std::cout.flush();
+  std::fflush(stdout);
+  if (size == 0) return true;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  if (utf8 && GetConsoleMode(out, &mode)) return write_console_utf8(out, data, size);
+  return write_all(out, data, size);
+}
+
+}  // namespace toolkit
