@@ -17,6 +17,9 @@ char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - '
 
 bool is_letter(char ch) { return ch >= 'A' && ch <= 'Z'; }
 
+// The bits that, set, fold an upper-case letter and its lower case together.
+char fold_of(char upper_ch) { return is_letter(upper_ch) ? 0x20 : 0; }
+
 // How common a byte is in paths, most common highest; the scan looks for the
 // query's two least common bytes so that few positions need a closer look.
 int commonness(char upper_ch) {
@@ -67,6 +70,57 @@ char* search_line(char* line, char* block_end, const name_query& query, std::str
   return next;
 }
 
+// Appends the path [path, path_end) and the platform's line end; `next_line`
+// is where the path's line ends. When the list's own line break is the
+// platform's line end, path and break leave in one copy.
+void append_path(const char* path, const char* path_end, const char* next_line, std::string& out) {
+  if (static_cast<std::size_t>(next_line - path_end) == toolkit::line_end_size) {
+    out.append(path, static_cast<std::size_t>(next_line - path));
+  } else {
+    out.append(path, static_cast<std::size_t>(path_end - path));
+    out.append(toolkit::line_end, toolkit::line_end_size);
+  }
+}
+
+// Searches the lines that start in the window of the block that begins at
+// `line`, through a line index of that window, and returns where the next
+// line starts. A window holding a NUL, and a line longer than a window, are
+// taken apart by search_line instead.
+char* search_window(char* line, char* block_end, const name_query& query, line_index& index,
+                    std::string& out) {
+  if (!index.build(line, block_end, query.first_byte())) {
+    const std::size_t left = static_cast<std::size_t>(block_end - line);
+    const char* window_end =
+        line + (left < line_index::window_size ? left : line_index::window_size);
+    while (line < window_end) line = search_line(line, block_end, query, out);
+    return line;
+  }
+  char* const window_start = line;
+  const char* const window_end = index.end();
+  while (line < window_end) {
+    char* feed = const_cast<char*>(index.next_feed(line, window_end));
+    if (feed == nullptr) {
+      // The line runs past the window: past the block's end, or too long
+      // for a window, it is taken apart directly; else the next window
+      // starts with it.
+      if (window_end == block_end || line == window_start)
+        return search_line(line, block_end, query, out);
+      return line;
+    }
+    char* name = line;
+    while (name < feed && *name == '|') ++name;
+    char* name_end = const_cast<char*>(index.next_separator(name, feed));
+    line = feed + 1;
+    if (name_end == nullptr) continue;  // no path part
+    char* path = name_end + 1;
+    char* path_end = (feed > path && feed[-1] == '\r') ? feed - 1 : feed;
+    if (path_end != path && query.found_in(name, name_end, index)) {
+      append_path(path, path_end, line, out);
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 name_query::name_query(std::string query_line) : text_(std::move(query_line)) {
@@ -87,10 +141,11 @@ name_query::name_query(std::string query_line) : text_(std::move(query_line)) {
   if (!text_.empty()) {
     // A letter matches in either case: setting bit 0x20 folds it to lower case.
     const char first = text_[rare_first], second = text_[rare_second];
-    const char first_fold = is_letter(first) ? 0x20 : 0, second_fold = is_letter(second) ? 0x20 : 0;
+    const char first_fold = fold_of(first), second_fold = fold_of(second);
     scan_pair_ = {rare_first,  rare_second,
                   first_fold,  static_cast<char>(first | first_fold),
                   second_fold, static_cast<char>(second | second_fold)};
+    first_byte_ = {true, fold_of(text_[0]), static_cast<char>(text_[0] | fold_of(text_[0]))};
   }
 
   if (text_.size() > short_query) {
@@ -107,6 +162,19 @@ bool name_query::found_in(char* name, char* name_end) const {
   if (text_.empty()) return true;
   for (char* at = name; at < name_end; ++at) *at = upper(*at);
   return found_in_upper(name, name_end);
+}
+
+bool name_query::found_in(char* name, char* name_end, const line_index& index) const {
+  const std::size_t m = text_.size();
+  if (m == 0) return true;
+  if (m > short_query) return found_in(name, name_end);
+  if (static_cast<std::size_t>(name_end - name) < m) return false;
+  const char* last_start = name_end - m + 1;
+  for (const char* at = index.next_start(name, last_start); at != nullptr;
+       at = index.next_start(at + 1, last_start)) {
+    if (folded_equal(at, text_.data(), m)) return true;
+  }
+  return false;
 }
 
 bool name_query::found_in_upper(const char* name, const char* name_end) const {
@@ -141,22 +209,20 @@ const char* name_query::next_candidate(const char* from, const char* end) const 
 }
 
 void search_block(char* begin, char* end, const name_query& query, std::string& out) {
+  line_index index;
   char* line = begin;  // always the start of a line
   if (query.empty()) {
-    while (line < end) line = search_line(line, end, query, out);
+    while (line < end) line = search_window(line, end, query, index, out);
     return;
   }
   // Where nearly every line holds a candidate, scanning for it first only
-  // adds work: after a run of hits on consecutive lines, take the next lines
-  // one by one, then try the scan again.
+  // adds work: after a run of hits on consecutive lines, take the lines of
+  // the next window through the index, then try the scan again.
   constexpr int dense_hits = 4;
-  constexpr int lines_taken_directly = 64;
   int consecutive_hits = 0;
   while (line < end) {
     if (consecutive_hits == dense_hits) {
-      for (int i = 0; i < lines_taken_directly && line < end; ++i) {
-        line = search_line(line, end, query, out);
-      }
+      line = search_window(line, end, query, index, out);
       consecutive_hits = 0;
       continue;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "byte_scan.h"
+#include "line_index.h"
 #include "toolkit/lines.h"
 
 namespace searcher {
@@ -30,6 +31,15 @@ class name_query {
   // name in place (a-z only) on the way.
   bool found_in(char* name, char* name_end) const;
 
+  // True when the name [name, name_end) contains the query, judged with the
+  // possible starts of the query that `index` holds for the name. Leaves the
+  // name as it is, except for a query longer than the direct comparison
+  // takes, which is looked for as found_in does.
+  bool found_in(char* name, char* name_end, const line_index& index) const;
+
+  // The query's first byte as the line index looks for it.
+  line_index::first_byte first_byte() const { return first_byte_; }
+
   // The first position in [from, end) where the query may start, judged by
   // two of its least common bytes and then its first few; null when there is
   // none. Not for the empty query.
@@ -41,11 +51,12 @@ class name_query {
   std::string text_;
   std::vector<int> fallback_;  // Knuth-Morris-Pratt table for long queries
   byte_pair scan_pair_{};      // the two bytes the block scan looks for
+  line_index::first_byte first_byte_{};
 };
 
-// Appends the path and the platform's line end to `out` for every line of the block [begin, end) (whole
-// lines; the last may lack its line break) whose name part contains the query.
-// Name parts inside the block are upper-cased in place.
+// Appends the path and the platform's line end to `out` for every line of the block [begin, end)
+// (whole lines; the last may lack its line break) whose name part contains the query. Name parts
+// inside the block are upper-cased in place.
 void search_block(char* begin, char* end, const name_query& query, std::string& out);
 
 // Searches every block of `list` and hands the output to `emit` in pieces of

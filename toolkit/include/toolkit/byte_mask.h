@@ -45,6 +45,27 @@ class chunk64 {
 #endif
   }
 
+  // Bit i is set when byte i, with the bits of `fold` set, equals `want`:
+  // with fold 0x20 and a lower-case want, a letter in either case.
+  std::uint64_t where_folded(char fold, char want) const {
+#ifdef TOOLKIT_HAVE_SSE2
+    const __m128i folds = _mm_set1_epi8(fold), wanted = _mm_set1_epi8(want);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i folded = _mm_or_si128(part_[i], folds);
+      const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, wanted)));
+      mask |= static_cast<std::uint64_t>(hits) << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+      mask |= static_cast<std::uint64_t>(static_cast<char>(at_[i] | fold) == want) << i;
+    }
+    return mask;
+#endif
+  }
+
  private:
 #ifdef TOOLKIT_HAVE_SSE2
   __m128i part_[4];
