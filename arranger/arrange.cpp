@@ -1,23 +1,63 @@
 #include "arrange.h"
 
 #include <cstring>
+#include <vector>
 
 #include "toolkit/byte_mask.h"
 
 namespace arranger {
 namespace {
 
-// Appends the arranged form of one line: [line, text_end) is its usable text
-// and `backslash` the last backslash in it (null when there is none). A line
-// whose last backslash is missing or at position 0 has no entry.
-void append_entry(const char* line, const char* text_end, const char* backslash, std::string& out) {
-  if (backslash == nullptr || backslash == line) return;
-  out.append(backslash + 1, static_cast<std::size_t>(text_end - backslash - 1));
-  out.push_back('|');
-  out.append(line, static_cast<std::size_t>(text_end - line));
+// The arranged form of a block takes at most this many times its bytes: a
+// line of n bytes and its break become at most 2n + 1 bytes and a break.
+// Copies may write up to `slack` bytes past what they leave.
+constexpr std::size_t growth = 2;
+constexpr std::size_t slack = 16;
+
+char* put(char* out, const char* from, std::size_t size) {
+  std::memcpy(out, from, size);
+  return out + size;
 }
 
-void append_line_end(std::string& out) { out.append(toolkit::line_end, toolkit::line_end_size); }
+// Copies a piece of the block that ends at `block_end`. Names and paths are
+// short: sixteen-byte moves, which may read up to 15 bytes past the piece
+// (never past the block) and write as far past its copy, beat a call to
+// memcpy for each.
+char* put_text(char* out, const char* from, std::size_t size, const char* block_end) {
+#ifdef TOOLKIT_HAVE_SSE2
+  if (static_cast<std::size_t>(block_end - from) >= size + 15) {
+    for (std::size_t i = 0; i < size; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    return out + size;
+  }
+#endif
+  return put(out, from, size);
+}
+
+char* put_line_end(char* out) { return put(out, toolkit::line_end, toolkit::line_end_size); }
+
+// Writes the arranged form of one line: [line, text_end) is its usable text
+// and `backslash` the last backslash in it (null when there is none). A line
+// whose last backslash is missing or at position 0 has no entry.
+// `break_end` is the end of the line break when that break directly follows
+// the text (null otherwise): when it is the platform's own line end, text
+// and break leave in one copy.
+char* put_line(char* out, const char* line, const char* text_end, const char* backslash,
+               bool has_break, const char* break_end, const char* block_end) {
+  if (backslash != nullptr && backslash != line) {
+    out =
+        put_text(out, backslash + 1, static_cast<std::size_t>(text_end - backslash - 1), block_end);
+    *out++ = '|';
+    if (break_end != nullptr &&
+        static_cast<std::size_t>(break_end - text_end) == toolkit::line_end_size) {
+      return put_text(out, line, static_cast<std::size_t>(break_end - line), block_end);
+    }
+    out = put_text(out, line, static_cast<std::size_t>(text_end - line), block_end);
+  }
+  return has_break ? put_line_end(out) : out;
+}
 
 const char* last_backslash(const char* begin, const char* end) {
   while (end > begin) {
@@ -27,15 +67,17 @@ const char* last_backslash(const char* begin, const char* end) {
 }
 
 // The plain way, line by line, for any bytes at all: a NUL ends a line's text.
-void arrange_lines(char* begin, char* end, std::string& out) {
+char* arrange_lines(char* begin, char* end, char* out) {
   toolkit::line_view line;
   while (toolkit::next_line(&begin, end, &line)) {
     const void* nul =
         std::memchr(line.begin, '\0', static_cast<std::size_t>(line.end - line.begin));
     const char* text_end = nul != nullptr ? static_cast<const char*>(nul) : line.end;
-    append_entry(line.begin, text_end, last_backslash(line.begin, text_end), out);
-    if (line.has_break) append_line_end(out);
+    const char* break_end = (line.has_break && nul == nullptr) ? begin : nullptr;
+    out = put_line(out, line.begin, text_end, last_backslash(line.begin, text_end), line.has_break,
+                   break_end, end);
   }
+  return out;
 }
 
 }  // namespace
@@ -43,7 +85,7 @@ void arrange_lines(char* begin, char* end, std::string& out) {
 // Sixty-four bytes at a time, the line feeds and backslashes are found
 // together, so each line costs a few bit operations and two copies. A chunk
 // holding a NUL hands the rest of the block to the plain way.
-void arrange_block(char* begin, char* end, std::string& out) {
+char* arrange_block(char* begin, char* end, char* out) {
   char* line = begin;               // start of the current line
   const char* backslash = nullptr;  // its last backslash so far
   char* at = begin;
@@ -59,30 +101,34 @@ void arrange_block(char* begin, char* end, std::string& out) {
       backslashes &= ~before_feed;
       char* feed = at + feed_bit;
       const char* text_end = (feed > line && feed[-1] == '\r') ? feed - 1 : feed;
-      append_entry(line, text_end, backslash, out);
-      append_line_end(out);
+      out =
+          put_line(out, line, text_end, backslash, /*has_break=*/true, /*break_end=*/feed + 1, end);
       line = feed + 1;
       backslash = nullptr;
     }
     if (backslashes != 0) backslash = at + toolkit::highest_bit(backslashes);
   }
-  arrange_lines(line, end, out);
+  return arrange_lines(line, end, out);
 }
 
-bool arrange_list(toolkit::block_reader& source,
-                  const std::function<bool(const std::string&)>& write, std::size_t piece_size) {
-  std::string pending;
-  pending.reserve(piece_size + piece_size / 2);
+bool arrange_list(toolkit::block_reader& source, const piece_writer& write,
+                  std::size_t piece_size) {
+  std::vector<char> pending;
+  std::size_t pending_size = 0;
   char* block = nullptr;
   char* block_end = nullptr;
   while (source.next(&block, &block_end)) {
-    arrange_block(block, block_end, pending);
-    if (pending.size() >= piece_size) {
-      if (!write(pending)) return false;
-      pending.clear();
+    const std::size_t room =
+        pending_size + growth * static_cast<std::size_t>(block_end - block) + slack;
+    if (pending.size() < room) pending.resize(room);
+    char* out = pending.data() + pending_size;
+    pending_size = static_cast<std::size_t>(arrange_block(block, block_end, out) - pending.data());
+    if (pending_size >= piece_size) {
+      if (!write(pending.data(), pending_size)) return false;
+      pending_size = 0;
     }
   }
-  return pending.empty() || write(pending);
+  return pending_size == 0 || write(pending.data(), pending_size);
 }
 
 }  // namespace arranger

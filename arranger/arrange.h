@@ -5,19 +5,22 @@
 #define ARRANGER_ARRANGE_H_
 
 #include <functional>
-#include <string>
 
 #include "toolkit/lines.h"
 #include "toolkit/output.h"
 
 namespace arranger {
 
-// Appends the arranged lines of the block [begin, end) (whole lines; the last
+// Writes the arranged lines of the block [begin, end) (whole lines; the last
 // may lack its line break) to `out`, each ended by the platform's line end
-// where its source line has a break. A NUL ends a line's usable text. The
-// block's bytes are left as they are.
+// where its source line has a break, and returns the end of what it wrote.
+// `out` has room for twice the block's bytes. A NUL ends a line's usable
+// text. The block's bytes are left as they are.
 // Example: "C:\\a\\b.txt\r\nx\n" => "b.txt|C:\\a\\b.txt\n\n" (LF line ends)
-void arrange_block(char* begin, char* end, std::string& out);
+char* arrange_block(char* begin, char* end, char* out);
+
+// Hands on one piece of the arranged list; false when it could not be written.
+using piece_writer = std::function<bool(const char* data, std::size_t size)>;
 
 // Arranges every line `source` delivers and hands the arranged list to
 // `write` in pieces of whole lines, each handed on once about `piece_size`
@@ -25,8 +28,7 @@ void arrange_block(char* begin, char* end, std::string& out);
 // source). So the arranged list on disk is complete up to its last line
 // break at every moment, and never more than about one piece behind the
 // source. Stops and returns false as soon as `write` does.
-bool arrange_list(toolkit::block_reader& source,
-                  const std::function<bool(const std::string&)>& write,
+bool arrange_list(toolkit::block_reader& source, const piece_writer& write,
                   std::size_t piece_size = toolkit::default_piece_size);
 
 }  // namespace arranger

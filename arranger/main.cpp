@@ -2,7 +2,6 @@
 // "file_arranged.txt" in the working directory.
 #include <cstdio>
 #include <iostream>
-#include <string>
 
 #include "arrange.h"
 #include "toolkit/lines.h"
@@ -32,9 +31,10 @@ int main() {
   }
 
   toolkit::block_reader source_lines(source);
-  const bool written = arranger::arrange_list(source_lines, [&](const std::string& piece) {
-    return toolkit::write_piece(arranged, piece.data(), piece.size());
-  });
+  const bool written =
+      arranger::arrange_list(source_lines, [&](const char* data, std::size_t size) {
+        return toolkit::write_piece(arranged, data, size);
+      });
   const bool closed = std::fclose(arranged) == 0;
   std::fclose(source);
   if (!written || !closed) report_and_wait("Error.  'file_arranged.txt' couldn't be written.");

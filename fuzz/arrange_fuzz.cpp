@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> pieces;
   const bool written = arranger::arrange_list(
       reader,
-      [&](const std::string& piece) {
-        pieces.push_back(piece);
+      [&](const char* data, std::size_t size) {
+        pieces.emplace_back(data, size);
         return true;
       },
       piece_size);

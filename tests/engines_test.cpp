@@ -34,8 +34,8 @@ class engine_run {
     std::vector<std::string> pieces;
     EXPECT_TRUE(arranger::arrange_list(
         reader,
-        [&](const std::string& piece) {
-          pieces.push_back(piece);
+        [&](const char* data, std::size_t size) {
+          pieces.emplace_back(data, size);
           return true;
         },
         piece_size));
