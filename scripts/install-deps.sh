@@ -7,7 +7,7 @@ declare -A groups=(
   [build]="cmake ninja-build g++ libgtest-dev googletest"
   [windows]="g++-mingw-w64-x86-64 wine wine64"
   [fuzz]="clang libclang-rt-dev valgrind"
-  [bench]="hyperfine ripgrep time gawk"
+  [bench]="hyperfine ripgrep time gawk mawk strace"
 )
 
 wanted=("$@")
