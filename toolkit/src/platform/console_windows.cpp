@@ -11,12 +11,14 @@
 namespace toolkit {
 namespace {
 
-// Bytes converted per console write; a UTF-8 sequence is never cut.
+// Bytes per write to a real console, which older systems refuse in larger
+// pieces; a UTF-8 sequence is never cut. Files and pipes take any piece.
 constexpr std::size_t console_chunk = 16384;
+constexpr std::size_t file_chunk = std::size_t{1} << 30;
 
-bool write_all(HANDLE out, const char* data, std::size_t size) {
+bool write_all(HANDLE out, const char* data, std::size_t size, std::size_t chunk) {
   while (size > 0) {
-    const DWORD wanted = size > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(size);
+    const DWORD wanted = static_cast<DWORD>(size > chunk ? chunk : size);
     DWORD written = 0;
     if (!WriteFile(out, data, wanted, &written, nullptr) || written == 0) return false;
     data += written;
@@ -66,8 +68,9 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
-  if (utf8 && GetConsoleMode(out, &mode)) return write_console_utf8(out, data, size);
-  return write_all(out, data, size);
+  const bool console = GetConsoleMode(out, &mode) != 0;
+  if (console && utf8) return write_console_utf8(out, data, size);
+  return write_all(out, data, size, console ? console_chunk : file_chunk);
 }
 
 }  // namespace toolkit
