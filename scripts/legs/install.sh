@@ -15,7 +15,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] && [ -n "$libdir" ] || fail "no version or library folder in $build"
+[[ -n $version && -n $libdir ]] || fail "no version or library folder in $build"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -42,7 +42,7 @@ for name in arranger searcher; do
   check_help_and_version "$scratch" "$bin/$name.exe" "$name" "$version"
   # The help names the README's place as seen from the program's folder.
   readme=$(sed -n 's|^README: \(.*README\.md\), seen from this program.s folder\.$|\1|p' <<<"$help_text")
-  [ -n "$readme" ] && [ -f "$bin/${readme//\\//}" ] ||
+  [[ -n $readme && -f "$bin/${readme//\\//}" ]] ||
     fail "$name --help: no README at '$readme' from the program's folder in the zip"
   show_help_and_version "$name.exe"
 done

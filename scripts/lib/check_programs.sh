@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks the install and windows legs share: installed or packaged programs
 # run as a user runs them, in a scratch folder. Source this file, then set
 #   runner  the command that starts a program (empty natively; the wine
