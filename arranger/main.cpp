@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "arrange.h"
+#include "help.h"
+#include "toolkit/command_line.h"
 #include "toolkit/lines.h"
 #include "toolkit/output.h"
 #include "toolkit/text.h"
@@ -17,7 +19,13 @@ void report_and_wait(const char* message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
+  if (request != toolkit::program_request::run) {
+    std::cout << (request == toolkit::program_request::help ? arranger::help_text()
+                                                            : arranger::version_text());
+    return 0;
+  }
   std::FILE* source = toolkit::open_list_file("file.txt");
   if (source == nullptr) {
     report_and_wait("Error.  'file.txt' wasn't found.");

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the builds, tests and benchmarks need, when missing.
-# Usage: scripts/install-deps.sh [package-group...]   (groups: build windows fuzz bench; default: all)
+# Usage: scripts/install-deps.sh [package-group...]   (groups: build windows fuzz install bench; default: all)
 set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ libgtest-dev googletest"
   [windows]="g++-mingw-w64-x86-64 wine wine64"
   [fuzz]="clang libclang-rt-dev valgrind"
+  [install]="dpkg-dev pkgconf"
   [bench]="hyperfine ripgrep time gawk mawk strace"
 )
 
 wanted=("$@")
-[ ${#wanted[@]} -gt 0 ] || wanted=(build windows fuzz bench)
+[ ${#wanted[@]} -gt 0 ] || wanted=(build windows fuzz install bench)
 
 missing=()
 for group in "${wanted[@]}"; do

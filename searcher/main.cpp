@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "help.h"
 #include "search.h"
+#include "toolkit/command_line.h"
 #include "toolkit/lines.h"
 #include "toolkit/output.h"
 #include "toolkit/text.h"
@@ -48,7 +50,13 @@ class match_output {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
+  if (request != toolkit::program_request::run) {
+    std::cout << (request == toolkit::program_request::help ? searcher::help_text()
+                                                            : searcher::version_text());
+    return 0;
+  }
   std::FILE* query_file = toolkit::open_list_file("searchquery.txt");
   if (query_file == nullptr) {
     report("Error.  'searchquery.txt' wasn't found.");

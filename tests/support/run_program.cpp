@@ -31,6 +31,24 @@ fs::path windows_path(const fs::path& path) {
   return fs::path(text);
 }
 
+// One argument as the C runtime's parser reads it back: in double quotes,
+// with backslashes doubled only where a quote follows them.
+std::wstring quoted_argument(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t ch : argument) {
+    if (ch == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(ch == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += ch;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
 HANDLE open_inheritable(const fs::path& file, bool for_writing) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(file.wstring().c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
@@ -40,8 +58,9 @@ HANDLE open_inheritable(const fs::path& file, bool for_writing) {
 
 // The child shares the input file's position with us, so after it ends the
 // position tells whether it read anything.
-int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& input_file,
-          const fs::path& output_file, bool* read_input) {
+int spawn(const fs::path& program, const std::vector<std::string>& arguments,
+          const fs::path& working_dir, const fs::path& input_file, const fs::path& output_file,
+          bool* read_input) {
   const fs::path exe = windows_path(program);
   HANDLE input = open_inheritable(input_file, false);
   HANDLE output = open_inheritable(output_file, true);
@@ -58,6 +77,9 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   std::wstring command_line = L"\"" + exe.wstring() + L"\"";
+  for (const std::string& argument : arguments) {
+    command_line += L" " + quoted_argument(fs::path(argument).wstring());
+  }
   const BOOL started =
       CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      working_dir.wstring().c_str(), &startup, &process);
@@ -80,8 +102,12 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
 
 // The child shares the input file's offset with us, so after it ends the
 // offset tells whether it read anything.
-int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& input_file,
-          const fs::path& output_file, bool* read_input) {
+int spawn(const fs::path& program, const std::vector<std::string>& arguments,
+          const fs::path& working_dir, const fs::path& input_file, const fs::path& output_file,
+          bool* read_input) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const int input = open(input_file.c_str(), O_RDONLY);
   const pid_t child = input < 0 ? -1 : fork();
   if (child == 0) {
@@ -90,7 +116,7 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
         chdir(working_dir.c_str()) != 0) {
       _exit(126);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -108,7 +134,7 @@ int spawn(const fs::path& program, const fs::path& working_dir, const fs::path& 
 }  // namespace
 
 run_result run_program(const fs::path& program, const fs::path& working_dir,
-                       const std::string& input) {
+                       const std::string& input, const std::vector<std::string>& arguments) {
   // The captured streams live beside, not inside, the program's working folder.
   const fs::path streams = working_dir.parent_path() / (working_dir.filename().string() + ".io");
   fs::create_directories(streams);
@@ -116,7 +142,8 @@ run_result run_program(const fs::path& program, const fs::path& working_dir,
   write_file(input_file, input);
   const fs::path output_file = streams / "stdout";
   run_result result;
-  result.exit_code = spawn(program, working_dir, input_file, output_file, &result.read_input);
+  result.exit_code =
+      spawn(program, arguments, working_dir, input_file, output_file, &result.read_input);
   result.output = read_file(output_file);
   std::error_code ignored;
   fs::remove_all(streams, ignored);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -15,13 +16,14 @@ struct run_result {
   bool read_input = false;  // whether the program read anything of its standard input
 };
 
-// Runs `program` with no arguments in `working_dir`. Standard input is a file
-// holding `input` (at its end at once when `input` is empty); standard output
-// is captured exactly (on Windows in the program's own text mode, CR LF
-// included).
+// Runs `program` in `working_dir` with `arguments` after its own name (none
+// by default). Standard input is a file holding `input` (at its end at once
+// when `input` is empty); standard output is captured exactly (on Windows in
+// the program's own text mode, CR LF included).
 run_result run_program(const std::filesystem::path& program,
                        const std::filesystem::path& working_dir,
-                       const std::string& input = std::string());
+                       const std::string& input = std::string(),
+                       const std::vector<std::string>& arguments = {});
 
 }  // namespace testing_support
 

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The product as a user installs it. The native build is installed into a
+# scratch prefix; a project of one's own (examples/consumer) is built on it
+# once with find_package and once with pkg-config, and run; the installed
+# programs show their help and version and arrange and search the shipped
+# example. Then the Debian package is made (cpack -G DEB), unpacked into a
+# scratch root with dpkg-deb -x, and checked the same way. Fails on the first
+# difference.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/lib/check_programs.sh
+build=build/default
+
+cmake --preset default >/dev/null
+cmake --build --preset default
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+[[ -n $version && -n $libdir ]] || fail "no version or library folder in $build"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Every file an install holds, relative to its prefix.
+{
+  printf '%s\n' bin/arranger bin/searcher "$libdir/libtoolkit.a" \
+    "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
+    "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
+    "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md
+  for header in toolkit/include/toolkit/*.h; do echo "include/toolkit/${header##*/}"; done
+} | sort >"$scratch/files.expected"
+
+# check_files <label> <prefix>
+check_files() {
+  (cd "$2" && find . -type f | sed 's|^\./||' | sort) >"$scratch/files.found"
+  diff "$scratch/files.expected" "$scratch/files.found" >&2 ||
+    fail "$1: the files above differ (< missing, > unexpected)"
+}
+
+# check_consumer <label> <program>: the consumer cuts file names out of paths.
+check_consumer() {
+  "$2" 'C:\data\notes\plan.txt' '\\server\share\Report 2024.xlsx' 'C:\data\notes\' readme.txt \
+    >"$scratch/consumer.out" || fail "$1: exit code $?"
+  printf 'plan.txt\nReport 2024.xlsx\n\nreadme.txt\n' >"$scratch/consumer.expected"
+  same_bytes "$1" "$scratch/consumer.expected" "$scratch/consumer.out"
+  echo "$1: builds and runs"
+}
+
+# build_with_pkg_config <label> <pkg-config folder> <program>: the consumer
+# compiled by hand with the flags pkg-config gives, from that folder only.
+build_with_pkg_config() {
+  local label=$1 folder=$2 program=$3 flags
+  [ "$(PKG_CONFIG_LIBDIR=$folder pkg-config --modversion toolkit)" = "$version" ] ||
+    fail "$label: pkg-config does not report version $version"
+  flags=$(PKG_CONFIG_LIBDIR=$folder pkg-config --cflags --libs toolkit)
+  # The flags are relative to the .pc file, so they name this very install.
+  [ "$(realpath "$(PKG_CONFIG_LIBDIR=$folder pkg-config --variable=includedir toolkit)")" = \
+    "$(realpath "$folder/../../include")" ] || fail "$label: pkg-config names another include folder"
+  # shellcheck disable=SC2086 # the flags are words
+  "${CXX:-c++}" -std=c++17 -Wall -Wextra -Werror examples/consumer/main.cpp $flags -o "$program"
+  check_consumer "$label" "$program"
+}
+
+# The install.
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+check_files "cmake --install" "$prefix"
+
+cmake -S examples/consumer -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build "$scratch/consumer" >/dev/null
+grep -qx "toolkit_DIR:PATH=$prefix/$libdir/cmake/toolkit" "$scratch/consumer/CMakeCache.txt" ||
+  fail "find_package found another toolkit: $(grep toolkit_DIR "$scratch/consumer/CMakeCache.txt")"
+check_consumer "consumer with find_package" "$scratch/consumer/file_name"
+build_with_pkg_config "consumer with pkg-config" "$prefix/$libdir/pkgconfig" "$scratch/file_name_pc"
+
+for name in arranger searcher; do
+  check_help_and_version "$scratch" "$prefix/bin/$name" "$name" "$version"
+  # The help names the README's place under any prefix.
+  readme=$(sed -n 's|^\(.*/README\.md\) under the prefix of any other install\.$|\1|p' <<<"$help_text")
+  [ -f "$prefix/$readme" ] || fail "$name --help: no README at $prefix/$readme"
+done
+check_example "$scratch" "installed programs" "$prefix/bin/arranger" "$prefix/bin/searcher"
+
+# The Debian package.
+(cd "$build" && cpack -G DEB >/dev/null)
+package=$build/toolkit_${version}_$(dpkg --print-architecture).deb
+[ -f "$package" ] || fail "cpack made no $package"
+dpkg-deb --info "$package"
+for field in Package Version Maintainer Section Depends Description; do
+  [ -n "$(dpkg-deb --field "$package" "$field")" ] || fail "$package: no $field field"
+done
+[ "$(dpkg-deb --field "$package" Version)" = "$version" ] || fail "$package: not version $version"
+dpkg-deb --field "$package" Depends | grep -q 'libc6' || fail "$package: no dependency from shlibdeps"
+debroot=$scratch/debroot
+dpkg-deb -x "$package" "$debroot"
+check_files "$package" "$debroot/usr"
+build_with_pkg_config "consumer on the package, with pkg-config" "$debroot/usr/$libdir/pkgconfig" \
+  "$scratch/file_name_deb"
+for name in arranger searcher; do
+  check_help_and_version "$scratch" "$debroot/usr/bin/$name" "$name" "$version"
+  readme=$(sed -n 's|^README: \(/.*/README\.md\) from the Debian package, or$|\1|p' <<<"$help_text")
+  [ -f "$debroot$readme" ] || fail "$name --help: no README at $readme in the package"
+  show_help_and_version "$name"
+done
+check_example "$scratch" "packaged programs" "$debroot/usr/bin/arranger" "$debroot/usr/bin/searcher"
+echo "install: $package and cmake --install work"

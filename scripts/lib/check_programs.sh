@@ -1,0 +1,106 @@
+# shellcheck shell=bash
+# Checks the install and windows legs share: installed or packaged programs
+# run as a user runs them, in a scratch folder. Source this file, then set
+#   runner  the command that starts a program (empty natively; the wine
+#           wrapper for Windows programs), an array
+#   crlf    1 where the programs write CR LF, else 0
+# Every check stops the leg with a message on the first difference.
+
+runner=()
+crlf=0
+
+# fail <message>
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# same_bytes <label> <expected file> <actual file>
+same_bytes() {
+  cmp -s "$2" "$3" && return
+  echo "FAILED: $1: $3 differs from $2 (first differences, as od -c):" >&2
+  diff <(od -An -c "$2") <(od -An -c "$3") | head -n 20 >&2 || true
+  exit 1
+}
+
+# native_copy <file> <copy>: the file with the platform's line ends. The
+# expected files in the repository end with a line break and use LF.
+native_copy() {
+  if [ "$crlf" = 1 ]; then
+    sed 's/$/\r/' "$1" >"$2"
+  else
+    cp "$1" "$2"
+  fi
+}
+
+# run_in <folder> <program> [arguments...]: runs the program in the folder
+# with standard input at its end; standard output goes to <folder>.out and
+# the exit code to $run_status.
+run_in() {
+  local folder=$1
+  shift
+  run_status=0
+  (cd "$folder" && "${runner[@]}" "$@" </dev/null >"$folder.out") || run_status=$?
+}
+
+# check_help_and_version <scratch> <program> <name> <version>: exactly one
+# --help, -h or /? prints the usage, --version "<name> <version>"; both exit 0
+# and make no file. The usage is left in $help_text, the version line in
+# $version_text, both with LF line ends.
+check_help_and_version() {
+  local scratch=$1 program=$2 name=$3 version=$4 folder spelling first=""
+  folder=$scratch/$name-help
+  for spelling in --help -h '/?' --version; do
+    rm -rf "$folder" && mkdir -p "$folder"
+    run_in "$folder" "$program" "$spelling"
+    [ "$run_status" -eq 0 ] || fail "$name $spelling: exit code $run_status"
+    [ -z "$(ls -A "$folder")" ] || fail "$name $spelling made files: $(ls -A "$folder")"
+    if [ "$crlf" = 1 ]; then
+      tr -d '\r' <"$folder.out" | sed 's/$/\r/' | cmp -s - "$folder.out" ||
+        fail "$name $spelling: not every line ends in CR LF"
+    fi
+    if [ "$spelling" = --version ]; then
+      printf '%s %s\n' "$name" "$version" >"$scratch/version.expected"
+      native_copy "$scratch/version.expected" "$scratch/version.native"
+      same_bytes "$name --version" "$scratch/version.native" "$folder.out"
+    elif [ -z "$first" ]; then
+      first=$folder.first
+      cp "$folder.out" "$first"
+      [ "$(head -n 1 "$first" | tr -d '\r')" = "Usage: $name" ] ||
+        fail "$name $spelling: the usage does not start with 'Usage: $name'"
+    else
+      same_bytes "$name $spelling, as --help" "$first" "$folder.out"
+    fi
+  done
+  help_text=$(tr -d '\r' <"$first")
+  version_text=$(tr -d '\r' <"$folder.out")
+  grep -q 'README' <<<"$help_text" || fail "$name --help: no word of the README"
+}
+
+# check_example <scratch> <label> <arranger> <searcher>: the shipped example
+# arranged and searched; the arranged list, the console and results.txt are
+# compared byte for byte with examples/expected.
+check_example() {
+  local scratch=$1 label=$2 arranger=$3 searcher=$4 folder
+  folder=$scratch/example-$label
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp examples/file.txt examples/searchquery.txt "$folder"/
+  native_copy examples/expected/file_arranged.txt "$scratch/arranged.expected"
+  native_copy examples/expected/results.txt "$scratch/results.expected"
+
+  run_in "$folder" "$arranger"
+  [ "$run_status" -eq 0 ] || fail "$label: arranger exit code $run_status"
+  [ ! -s "$folder.out" ] || fail "$label: arranger printed: $(cat "$folder.out")"
+  same_bytes "$label: file_arranged.txt" "$scratch/arranged.expected" "$folder/file_arranged.txt"
+
+  run_in "$folder" "$searcher"
+  [ "$run_status" -eq 0 ] || fail "$label: searcher exit code $run_status"
+  same_bytes "$label: searcher's console" "$scratch/results.expected" "$folder.out"
+  same_bytes "$label: results.txt" "$scratch/results.expected" "$folder/results.txt"
+  echo "$label: the example arranged ($(wc -l <"$folder/file_arranged.txt") lines) and searched ($(wc -l <"$folder/results.txt") matches) as expected"
+}
+
+# show_help_and_version <command>: what check_help_and_version found, for the log.
+show_help_and_version() {
+  printf -- '--- %s --help\n%s\n--- %s --version\n%s\n' "$1" "$help_text" "$1" "$version_text"
+}

@@ -1,0 +1,24 @@
+#include "help.h"
+
+#include "program_info.h"
+
+namespace searcher {
+
+std::string help_text() {
+  return std::string(
+             "Usage: searcher\n"
+             "       searcher --help | -h | /?\n"
+             "       searcher --version\n"
+             "\n"
+             "Reads a part of a file name from the first line of searchquery.txt in the\n"
+             "current folder and writes every path of the arranged list file_arranged.txt\n"
+             "(made by arranger) whose file name contains it, ignoring the case of A-Z,\n"
+             "to the console and to results.txt. searcher takes no other arguments and\n"
+             "ignores any it is given.\n"
+             "\n") +
+         program_info::readme_note;
+}
+
+std::string version_text() { return std::string("searcher ") + program_info::version + "\n"; }
+
+}  // namespace searcher

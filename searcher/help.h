@@ -1,0 +1,18 @@
+// What searcher prints for --help and --version.
+#ifndef SEARCHER_HELP_H_
+#define SEARCHER_HELP_H_
+
+#include <string>
+
+namespace searcher {
+
+// The usage: what the program reads and writes, its only arguments, and
+// where the README is. Ends with a line break.
+std::string help_text();
+
+// "searcher <version>" and a line break.
+std::string version_text();
+
+}  // namespace searcher
+
+#endif  // SEARCHER_HELP_H_

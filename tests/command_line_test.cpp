@@ -1,0 +1,61 @@
+#include "toolkit/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using toolkit::program_request;
+
+std::string describe(const std::vector<const char*>& arguments) {
+  std::string text;
+  for (const char* argument : arguments) text += std::string(" [") + argument + "]";
+  return text;
+}
+
+TEST(ReadProgramRequest, AnswersHelpOrVersionOnlyForExactlyOneKnownArgument) {
+  const struct {
+    std::vector<const char*> arguments;  // after the program name
+    program_request expected;
+  } cases[] = {
+      {{}, program_request::run},
+      // The help spellings, the same on every platform.
+      {{"--help"}, program_request::help},
+      {{"-h"}, program_request::help},
+      {{"/?"}, program_request::help},
+      {{"--version"}, program_request::version},
+      // A second argument of any kind makes it an ordinary run.
+      {{"--help", "--help"}, program_request::run},
+      {{"--version", "x"}, program_request::run},
+      {{"x", "-h"}, program_request::run},
+      // Other spellings and near misses are ordinary arguments, which a run ignores.
+      {{"--HELP"}, program_request::run},
+      {{"-H"}, program_request::run},
+      {{"-?"}, program_request::run},
+      {{"/h"}, program_request::run},
+      {{"help"}, program_request::run},
+      {{"--help "}, program_request::run},
+      {{"--versio"}, program_request::run},
+      {{"--version=1"}, program_request::run},
+      {{"-v"}, program_request::run},
+      {{""}, program_request::run},
+  };
+  for (const auto& row : cases) {
+    std::vector<const char*> argv{"program"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+    EXPECT_EQ(toolkit::read_program_request(argc, argv.data()), row.expected)
+        << describe(row.arguments);
+  }
+}
+
+TEST(ReadProgramRequest, TakesAnEmptyCommandLineAsARun) {
+  // Some launchers start a program without even its name.
+  const char* none[] = {nullptr};
+  EXPECT_EQ(toolkit::read_program_request(0, none), program_request::run);
+}
+
+}  // namespace
