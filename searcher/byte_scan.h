@@ -9,6 +9,11 @@
 #include <emmintrin.h>
 #define SEARCHER_HAVE_SSE2 1
 #endif
+// AVX2 where the processor has it, chosen when the program runs.
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define SEARCHER_HAVE_AVX2 1
+#endif
 
 namespace searcher {
 
@@ -62,9 +67,10 @@ struct byte_pair {
   }
 };
 
+// The scan sixteen bytes at a time (or one at a time without SSE2).
 template <typename Confirm>
-const char* find_byte_pair(const char* from, const char* last, const byte_pair& pair,
-                           Confirm confirm) {
+const char* find_byte_pair_sse2(const char* from, const char* last, const byte_pair& pair,
+                                Confirm confirm) {
   const char* at = from;
 #ifdef SEARCHER_HAVE_SSE2
   const __m128i fold1 = _mm_set1_epi8(pair.first_fold), want1 = _mm_set1_epi8(pair.first_want);
@@ -103,6 +109,66 @@ const char* find_byte_pair(const char* from, const char* last, const byte_pair& 
     if (pair.holds_at(at) && confirm(at)) return at;
   }
   return nullptr;
+}
+
+#ifdef SEARCHER_HAVE_AVX2
+inline bool cpu_has_avx2() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2;
+}
+
+// The scan thirty-two bytes at a time; the last few positions go to the
+// sixteen-byte scan. Only for a processor with AVX2.
+template <typename Confirm>
+__attribute__((target("avx2"))) const char* find_byte_pair_avx2(const char* from, const char* last,
+                                                                const byte_pair& pair,
+                                                                Confirm confirm) {
+  const __m256i fold1 = _mm256_set1_epi8(pair.first_fold);
+  const __m256i want1 = _mm256_set1_epi8(pair.first_want);
+  const __m256i fold2 = _mm256_set1_epi8(pair.second_fold);
+  const __m256i want2 = _mm256_set1_epi8(pair.second_want);
+  const char* at = from;
+  for (; last - at >= 63; at += 64) {
+    const char* first = at + pair.first_offset;
+    const char* second = at + pair.second_offset;
+    const __m256i low = _mm256_and_si256(
+        _mm256_cmpeq_epi8(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), fold1),
+            want1),
+        _mm256_cmpeq_epi8(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second)), fold2),
+            want2));
+    const __m256i high = _mm256_and_si256(
+        _mm256_cmpeq_epi8(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 32)),
+                            fold1),
+            want1),
+        _mm256_cmpeq_epi8(
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + 32)),
+                            fold2),
+            want2));
+    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+    std::uint64_t mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+    for (; mask != 0; mask &= mask - 1) {
+      const char* candidate = at + __builtin_ctzll(mask);
+      if (confirm(candidate)) return candidate;
+    }
+  }
+  return find_byte_pair_sse2(at, last, pair, confirm);
+}
+#endif
+
+// Finds the first position as described at byte_pair, with the widest scan
+// the processor has.
+template <typename Confirm>
+const char* find_byte_pair(const char* from, const char* last, const byte_pair& pair,
+                           Confirm confirm) {
+#ifdef SEARCHER_HAVE_AVX2
+  if (cpu_has_avx2()) return find_byte_pair_avx2(from, last, pair, confirm);
+#endif
+  return find_byte_pair_sse2(from, last, pair, confirm);
 }
 
 }  // namespace searcher

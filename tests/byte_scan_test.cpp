@@ -1,0 +1,77 @@
+// The searcher's block scans, each width against a plain loop: every
+// candidate found, in order, and no byte read outside the block (the buffers
+// are exactly sized, for the address sanitizer).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "byte_scan.h"
+
+namespace {
+
+using searcher::byte_pair;
+
+// Every position in [0, last] where the pair holds, as a plain loop finds them.
+std::vector<std::size_t> plain_positions(const char* block, std::size_t last,
+                                         const byte_pair& pair) {
+  std::vector<std::size_t> found;
+  for (std::size_t p = 0; p <= last; ++p) {
+    if (pair.holds_at(block + p)) found.push_back(p);
+  }
+  return found;
+}
+
+// Every position a scan hands to its confirm, collected by saying no to each.
+template <typename Scan>
+std::vector<std::size_t> scanned_positions(Scan scan, const char* block, std::size_t last,
+                                           const byte_pair& pair) {
+  std::vector<std::size_t> found;
+  const char* stop = scan(block, block + last, pair, [&](const char* candidate) {
+    found.push_back(static_cast<std::size_t>(candidate - block));
+    return false;
+  });
+  EXPECT_EQ(stop, nullptr);
+  return found;
+}
+
+TEST(ByteScan, EveryWidthFindsWhatAPlainLoopFinds) {
+  std::mt19937 random(7);
+  const char alphabet[] = "aAbB|\\\n.E";
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t size = 1 + random() % 300;
+    std::unique_ptr<char[]> block(new char[size]);
+    for (std::size_t i = 0; i < size; ++i) block[i] = alphabet[random() % (sizeof alphabet - 1)];
+    // A letter pair folds case; a separator or a feed does not.
+    const std::size_t first_offset = random() % size, second_offset = random() % size;
+    const std::size_t reach = first_offset > second_offset ? first_offset : second_offset;
+    const std::size_t last = size - 1 - reach;
+    const bool fold_first = random() % 2, fold_second = random() % 2;
+    const byte_pair pair{first_offset,
+                         second_offset,
+                         static_cast<char>(fold_first ? 0x20 : 0),
+                         fold_first ? 'a' : '|',
+                         static_cast<char>(fold_second ? 0x20 : 0),
+                         fold_second ? 'b' : '\n'};
+    const auto expected = plain_positions(block.get(), last, pair);
+    const auto sse2 = [](auto... args) { return searcher::find_byte_pair_sse2(args...); };
+    EXPECT_EQ(scanned_positions(sse2, block.get(), last, pair), expected) << "round " << round;
+#ifdef SEARCHER_HAVE_AVX2
+    if (searcher::cpu_has_avx2()) {
+      const auto avx2 = [](auto... args) { return searcher::find_byte_pair_avx2(args...); };
+      EXPECT_EQ(scanned_positions(avx2, block.get(), last, pair), expected) << "round " << round;
+    }
+#endif
+    // The first position a confirm accepts is the answer.
+    if (!expected.empty()) {
+      const std::size_t wanted = expected[random() % expected.size()];
+      const char* found = searcher::find_byte_pair(
+          block.get(), block.get() + last, pair,
+          [&](const char* candidate) { return candidate == block.get() + wanted; });
+      EXPECT_EQ(found, block.get() + wanted) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
