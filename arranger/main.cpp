@@ -32,7 +32,10 @@ int main() {
   std::setvbuf(arranged, nullptr, _IOFBF, std::size_t{1} << 16);
 
   toolkit::block_reader source_lines(source);
-  const bool written = arranger::arrange_list(source_lines, arranged);
+  // A list written in Unicode is arranged as UTF-8, and marked so.
+  const bool written = (!toolkit::is_unicode(source_lines.encoding()) ||
+                        std::fputs(toolkit::utf8_mark, arranged) >= 0) &&
+                       arranger::arrange_list(source_lines, arranged);
   const bool closed = std::fclose(arranged) == 0;
   std::fclose(source);
   if (!written || !closed) report_and_wait("Error.  'file_arranged.txt' couldn't be written.");

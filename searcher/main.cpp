@@ -73,9 +73,13 @@ int main() {
 
   match_output output(results);
   toolkit::block_reader list_blocks(list);
+  // Results from a list in Unicode are UTF-8, and the result list is marked
+  // so; the console never gets the mark.
+  const bool marked =
+      !toolkit::is_unicode(list_blocks.encoding()) || std::fputs(toolkit::utf8_mark, results) >= 0;
   searcher::search_list(list_blocks, query_text,
                         [&](const std::string& piece) { output.write(piece); });
   std::fclose(list);
-  if (!output.close()) report("Error.  'results.txt' couldn't be written.");
+  if (!output.close() || !marked) report("Error.  'results.txt' couldn't be written.");
   return 0;
 }
