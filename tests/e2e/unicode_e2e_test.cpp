@@ -221,6 +221,7 @@ TEST(UnicodeRun, ListsMadeByCmdDir) {
       {L"\u65e5\u672c\\\u5831\u544a.txt", japan + "\\" + report + ".txt", false},
   };
   scratch_dir root;
+  std::filesystem::create_directory(root / "tree");
   for (const auto& e : entries) {
     const std::filesystem::path path = root.path() / L"tree" / e.relative;
     if (e.folder) {
