@@ -26,8 +26,8 @@ std::FILE* open_list_file(const char* path);
 // decode.h). 8-bit bytes are handed out exactly as they stand, straight from
 // the file into the buffer. After a UTF-8 mark, the rest is handed out as it
 // stands. UTF-16, with a mark or without, is handed out as UTF-8; decoding
-// it holds two more buffers of at most a few hundred KiB. A mark is never
-// part of the text.
+// it holds two more buffers, 160 KiB together at most. A mark is never part
+// of the text.
 class block_reader {
  public:
   static constexpr std::size_t default_block_size = std::size_t{1} << 18;
