@@ -39,8 +39,12 @@ int main(int argc, char** argv) {
   }
 
   toolkit::block_reader source_lines(source);
+  // A list written in Unicode is arranged as UTF-8, and marked so.
+  const bool marked =
+      !toolkit::is_unicode(source_lines.encoding()) ||
+      toolkit::write_piece(arranged, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
   const bool written =
-      arranger::arrange_list(source_lines, [&](const char* data, std::size_t size) {
+      marked && arranger::arrange_list(source_lines, [&](const char* data, std::size_t size) {
         return toolkit::write_piece(arranged, data, size);
       });
   const bool closed = std::fclose(arranged) == 0;

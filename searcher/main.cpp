@@ -27,14 +27,20 @@ std::string read_query_line(std::FILE* query_file) {
 }
 
 // Writes each piece of output to the console, then to the result list, and
-// remembers whether every write to the result list went through.
+// remembers whether every write to the result list went through. Results
+// from a list in Unicode are UTF-8: the result list begins with the mark,
+// and a console shows them through its Unicode output; the console never
+// gets the mark.
 class match_output {
  public:
-  explicit match_output(std::FILE* results) : results_(results) {}
+  match_output(std::FILE* results, bool unicode) : results_(results), unicode_(unicode) {
+    if (unicode_)
+      keep(toolkit::write_piece(results_, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1));
+  }
 
   void write(const std::string& piece) {
-    toolkit::write_standard_output(piece.data(), piece.size(), /*utf8=*/false);
-    if (!toolkit::write_piece(results_, piece.data(), piece.size())) written_ = false;
+    toolkit::write_standard_output(piece.data(), piece.size(), /*utf8=*/unicode_);
+    keep(toolkit::write_piece(results_, piece.data(), piece.size()));
   }
 
   // Closes the result list; true when all of it reached the file.
@@ -44,7 +50,10 @@ class match_output {
   }
 
  private:
+  void keep(bool written) { written_ = written_ && written; }
+
   std::FILE* results_;
+  bool unicode_;
   bool written_ = true;
 };
 
@@ -79,8 +88,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  match_output output(results);
   toolkit::block_reader list_blocks(list);
+  match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
   searcher::search_list(list_blocks, query_text,
                         [&](const std::string& piece) { output.write(piece); });
   std::fclose(list);

@@ -1,6 +1,6 @@
 // The programs' block engines against the plain line-by-line model of the
-// same rules, on many generated lists and queries and on block sizes small
-// enough to split every line and grow the buffer.
+// same rules, on many generated lists and queries, 8-bit and Unicode, and on
+// block sizes small enough to split every line and grow the buffer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +102,27 @@ class list_maker {
     return text;
   }
 
+  // Mostly `text` as it stands; now and then `text` after a UTF-8 mark, or
+  // its bytes as the low bytes of UTF-16 code units (some of them
+  // surrogates, paired or not, or above 0xFF) with a mark or without.
+  std::string file(const std::string& text) {
+    static const char high_bytes[] = {0, 0, 0, 0, '\xd8', '\xdc', '\x20', '\x01'};
+    const std::size_t kind = below(10);
+    if (kind >= 4) return text;
+    if (kind == 0) return "\xEF\xBB\xBF" + text;
+    const bool big_endian = kind == 2;
+    std::string encoded = kind == 1   ? "\xFF\xFE"
+                          : kind == 2 ? "\xFE\xFF"
+                                      : std::string("C\0:\0", 4);
+    for (char ch : text) {
+      const char high = high_bytes[below(sizeof high_bytes)];
+      encoded += big_endian ? high : ch;
+      encoded += big_endian ? ch : high;
+    }
+    if (below(4) == 0) encoded += byte();  // a lone last byte
+    return encoded;
+  }
+
   // Empty, random, or a piece of the list with its letters' case flipped, so
   // that many queries do match; long pieces take the long-query path.
   std::string query(const std::string& list) {
@@ -136,7 +157,7 @@ TEST(ArrangeEngine, AgreesWithTheLineByLineModelInPiecesOfWholeLines) {
   engine_run engine;
   list_maker make(1);
   for (int round = 0; round < 3000; ++round) {
-    const std::string source = round % 2 == 0 ? make.list() : make.path_list();
+    const std::string source = make.file(round % 2 == 0 ? make.list() : make.path_list());
     const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
     const std::size_t piece_size =
         make.below(4) == 0 ? toolkit::default_piece_size : 1 + make.below(200);
@@ -161,9 +182,9 @@ TEST(SearchEngine, AgreesWithTheLineByLineModel) {
   list_maker make(2);
   for (int round = 0; round < 4000; ++round) {
     // Arranged lists of arranged sources as well as raw bytes of every kind.
-    std::string list = round % 2 == 0 ? make.list() : make.path_list();
-    if (make.below(2)) list = testing_support::model_arranged_list(list);
-    const std::string query = make.query(list);
+    std::string list = make.file(round % 2 == 0 ? make.list() : make.path_list());
+    if (make.below(2)) list = make.file(testing_support::model_arranged_list(list));
+    const std::string query = make.query(testing_support::model_read(list).text);
     const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
     const std::size_t piece_size = 1 + make.below(64);
     ASSERT_EQ(engine.search(list, query, block_size, piece_size),

@@ -69,6 +69,20 @@ memcheck "searcher on the raw hostile list, empty query" "$searcher"
 head -c 20000 /dev/zero | tr '\0' 'X' >"$work/searchquery.txt"
 memcheck "searcher on the raw hostile list, long query" "$searcher"
 
+# A UTF-16 list (surrogate pairs, unpaired surrogates, a line longer than a
+# block, an odd last byte) and a query with a mark, through both programs.
+fresh
+{
+  printf '\377\376C\0:\0\\\0=\330\0\336a\0\r\0\n\0=\330\\\0\0\334|\0\n\0C\0:\0\\\0'
+  head -c 600000 /dev/zero | tr '\0' 'x' | sed 's/x/x\n/g' | tr '\n' '\0'
+  printf '\\\0y\0z'
+} >"$work/file.txt"
+printf '\377\376y\0\r\0\n\0' >"$work/searchquery.txt"
+memcheck "arranger on a UTF-16 list" "$arranger"
+memcheck "searcher on the arranged UTF-16 list" "$searcher"
+cp "$work/file.txt" "$work/file_arranged.txt"
+memcheck "searcher on the raw UTF-16 list" "$searcher"
+
 # Every error path: missing inputs, folders in place of files, a full device.
 fresh
 memcheck "arranger without a source list" "$arranger"

@@ -18,8 +18,10 @@ namespace {
 using e2e::native;
 using testing_support::model_arranged_list;
 using testing_support::model_query_line;
+using testing_support::model_read;
 using testing_support::model_search_results;
 using testing_support::scratch_dir;
+using testing_support::unicode_mark;
 
 // A string literal with its embedded NUL bytes kept.
 template <std::size_t N>
@@ -48,7 +50,8 @@ void expect_arranged_like_the_model(const scratch_dir& dir, const std::string& s
   const auto run = e2e::run_arranger(dir);
   EXPECT_EQ(run.exit_code, 0) << label;
   EXPECT_EQ(run.output, "") << label;
-  EXPECT_TRUE(same_bytes(dir.read("file_arranged.txt"), native(model_arranged_list(source))))
+  EXPECT_TRUE(same_bytes(dir.read("file_arranged.txt"), unicode_mark(model_read(source).unicode) +
+                                                            native(model_arranged_list(source))))
       << label;
 }
 
@@ -57,12 +60,14 @@ void expect_arranged_like_the_model(const scratch_dir& dir, const std::string& s
 void expect_found_like_the_model(const scratch_dir& dir, const std::string& query_file,
                                  const std::string& label) {
   dir.write("searchquery.txt", query_file);
-  const std::string expected =
-      native(model_search_results(model_query_line(query_file), dir.read("file_arranged.txt")));
+  const std::string list = dir.read("file_arranged.txt");
+  const std::string expected = native(model_search_results(model_query_line(query_file), list));
   const auto run = e2e::run_searcher(dir);
   EXPECT_EQ(run.exit_code, 0) << label;
   EXPECT_TRUE(same_bytes(run.output, expected)) << label << ": console";
-  EXPECT_TRUE(same_bytes(dir.read("results.txt"), expected)) << label << ": results.txt";
+  EXPECT_TRUE(
+      same_bytes(dir.read("results.txt"), unicode_mark(model_read(list).unicode) + expected))
+      << label << ": results.txt";
 }
 
 struct hostile_case {

@@ -28,11 +28,80 @@ void for_each_line(const std::string& list,
   }
 }
 
+// Code point as UTF-8.
+std::string utf8(unsigned code_point) {
+  std::string out;
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 + code_point / 64);
+    out += static_cast<char>(0x80 + code_point % 64);
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 + code_point / 4096);
+    out += static_cast<char>(0x80 + code_point / 64 % 64);
+    out += static_cast<char>(0x80 + code_point % 64);
+  } else {
+    out += static_cast<char>(0xF0 + code_point / 262144);
+    out += static_cast<char>(0x80 + code_point / 4096 % 64);
+    out += static_cast<char>(0x80 + code_point / 64 % 64);
+    out += static_cast<char>(0x80 + code_point % 64);
+  }
+  return out;
+}
+
+// UTF-16 bytes as UTF-8, the whole text at once.
+std::string utf16_to_utf8(const std::string& bytes, bool big_endian) {
+  std::vector<unsigned> units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = static_cast<unsigned char>(bytes[i]);
+    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(big_endian ? first * 256 + second : second * 256 + first);
+  }
+  auto is_high = [](unsigned unit) { return unit >= 0xD800 && unit < 0xDC00; };
+  auto is_low = [](unsigned unit) { return unit >= 0xDC00 && unit < 0xE000; };
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (is_high(units[i]) && i + 1 < units.size() && is_low(units[i + 1])) {
+      text += utf8(0x10000 + (units[i] - 0xD800) * 1024 + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (is_high(units[i]) || is_low(units[i])) {
+      text += utf8(0xFFFD);
+    } else {
+      text += utf8(units[i]);
+    }
+  }
+  if (bytes.size() % 2 == 1) text += utf8(0xFFFD);
+  return text;
+}
+
+bool begins_with(const std::string& file, const std::string& mark) {
+  return file.compare(0, mark.size(), mark) == 0;
+}
+
+// A non-zero byte below 0x80.
+bool is_ascii_char(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return byte != 0 && byte < 0x80;
+}
+
 }  // namespace
+
+model_file model_read(const std::string& file) {
+  if (begins_with(file, "\xEF\xBB\xBF")) return {true, file.substr(3)};
+  if (begins_with(file, "\xFF\xFE")) return {true, utf16_to_utf8(file.substr(2), false)};
+  if (begins_with(file, "\xFE\xFF")) return {true, utf16_to_utf8(file.substr(2), true)};
+  if (file.size() >= 4 && is_ascii_char(file[0]) && file[1] == '\0' && is_ascii_char(file[2]) &&
+      file[3] == '\0') {
+    return {true, utf16_to_utf8(file, false)};
+  }
+  return {false, file};
+}
+
+std::string unicode_mark(bool unicode) { return unicode ? "\xEF\xBB\xBF" : ""; }
 
 std::string model_arranged_list(const std::string& source) {
   std::string arranged;
-  for_each_line(source, [&](std::string& line, bool first) {
+  for_each_line(model_read(source).text, [&](std::string& line, bool first) {
     if (!first) arranged += '\n';
     const std::string usable(line.c_str());  // up to the first NUL
     const std::size_t backslash = usable.find_last_of('\\');
@@ -46,7 +115,7 @@ std::string model_arranged_list(const std::string& source) {
 
 std::string model_query_line(const std::string& query_file) {
   std::string query;
-  for_each_line(query_file, [&](std::string& line, bool first) {
+  for_each_line(model_read(query_file).text, [&](std::string& line, bool first) {
     if (first) query = line;
   });
   return query;
@@ -61,7 +130,7 @@ std::string model_search_results(const std::string& query_line, const std::strin
   _strupr(query_text.data());
   const char* const name_delimiters = "|||";
   std::string results;
-  for_each_line(arranged, [&](std::string& current_line, bool) {
+  for_each_line(model_read(arranged).text, [&](std::string& current_line, bool) {
     if (current_line.empty()) return;
     std::vector<char> line_copy(current_line.begin(), current_line.end());
     line_copy.push_back('\0');

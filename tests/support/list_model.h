@@ -8,19 +8,38 @@
 
 namespace testing_support {
 
-// The arranged list for the source list `source`, with "\n" line breaks: per
-// source line "NAME|LINE" when its last backslash lies at position 1 or later
-// (NAME is what follows that backslash), else an empty line. A CR right before
-// an LF belongs to the line break; a NUL ends a line's usable text.
+// A file as the programs read it. It is Unicode when it begins with EF BB BF
+// (UTF-8), FF FE (UTF-16LE) or FE FF (UTF-16BE), or, without a mark, with two
+// pairs of a non-zero byte below 0x80 and a zero (UTF-16LE). Its text is the
+// file without the mark, UTF-16 turned into UTF-8: each surrogate pair joined,
+// each unpaired surrogate and a lone last byte U+FFFD. Any other file is its
+// own text.
+// Example: model_read("\xFF\xFE" "a\0\r\0\n\0") => {true, "a\r\n"}
+struct model_file {
+  bool unicode;
+  std::string text;
+};
+model_file model_read(const std::string& file);
+
+// The UTF-8 mark that begins what the programs write from a Unicode file.
+// Example: unicode_mark(true) => "\xEF\xBB\xBF"; unicode_mark(false) => ""
+std::string unicode_mark(bool unicode);
+
+// The arranged list for the source list file `source` (read as model_read
+// does), with "\n" line breaks and without the mark: per source line
+// "NAME|LINE" when its last backslash lies at position 1 or later (NAME is
+// what follows that backslash), else an empty line. A CR right before an LF
+// belongs to the line break; a NUL ends a line's usable text.
 // Example: model_arranged_list("C:\\a\\b.txt\r\nx\n") => "b.txt|C:\\a\\b.txt\n\n"
 std::string model_arranged_list(const std::string& source);
 
 // The query as the searcher takes it from the bytes of its query file: the
-// first line, without its line break.
+// first line of its text, without its line break.
 std::string model_query_line(const std::string& query_file);
 
-// What the searcher writes to "results.txt" (and to the console) for
-// `query_line` and the arranged list `arranged`, with "\n" line breaks.
+// What the searcher writes to the console (and, after the mark for a Unicode
+// list, to "results.txt") for `query_line` and the arranged list file
+// `arranged`, with "\n" line breaks.
 // Example: model_search_results("b", "B.txt|C:\\B.txt\n") => "C:\\B.txt\n"
 std::string model_search_results(const std::string& query_line, const std::string& arranged);
 

@@ -3,8 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace toolkit {
 namespace {
+
+// The largest piece of a UTF-16 file read and decoded at once.
+constexpr std::size_t utf16_piece_size = std::size_t{1} << 16;
 
 // The last line feed in [begin, end), or null.
 char* find_last_feed(char* begin, char* end) {
@@ -28,7 +33,18 @@ std::FILE* open_list_file(const char* path) {
 }
 
 block_reader::block_reader(std::FILE* file, std::size_t block_size)
-    : file_(file), buffer_((block_size == 0 ? 1 : block_size) + 1) {}
+    : file_(file), buffer_((block_size == 0 ? 1 : block_size) + 1), decoder_(false) {
+  head_size_ = std::fread(head_, 1, sizeof head_, file_);
+  file_ended_ = head_size_ < sizeof head_;
+  const recognised_encoding found = recognise_encoding(head_, head_size_);
+  encoding_ = found.encoding;
+  head_at_ = found.mark_size;
+  if (encoding_ == text_encoding::utf16le || encoding_ == text_encoding::utf16be) {
+    decoder_ = utf16_decoder(encoding_ == text_encoding::utf16be);
+    raw_.resize(std::min(buffer_.size() - 1, utf16_piece_size));
+    decoded_.resize(utf16_decoder::max_output(raw_.size()));
+  }
+}
 
 bool block_reader::next(char** begin, char** end) {
   // Keep the unfinished line, if any, at the front of the buffer.
@@ -51,10 +67,52 @@ bool block_reader::next(char** begin, char** end) {
 }
 
 void block_reader::fill() {
+  char* to = buffer_.data() + filled_;
   const std::size_t room = buffer_.size() - 1 - filled_;
-  const std::size_t got = std::fread(buffer_.data() + filled_, 1, room, file_);
+  const std::size_t got = raw_.empty() ? read_file(to, room) : read_decoded(to, room);
   filled_ += got;
   if (got < room) at_end_ = true;  // end of file, or a read error that ends it early
+}
+
+// The file's bytes after the mark: what is left of the first bytes, then the
+// file itself. Fewer than `count` only when the file has ended.
+std::size_t block_reader::read_file(char* to, std::size_t count) {
+  std::size_t got = 0;
+  if (head_at_ < head_size_) {
+    got = std::min(count, head_size_ - head_at_);
+    std::memcpy(to, head_ + head_at_, got);
+    head_at_ += got;
+  }
+  if (got < count && !file_ended_) {
+    const std::size_t read = std::fread(to + got, 1, count - got, file_);
+    file_ended_ = read < count - got;
+    got += read;
+  }
+  return got;
+}
+
+// The UTF-8 text of a UTF-16 file, decoded a piece at a time. Fewer than
+// `count` bytes only when the text has ended.
+std::size_t block_reader::read_decoded(char* to, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    if (decoded_at_ == decoded_size_) {
+      if (decoding_done_) break;
+      const std::size_t raw = read_file(raw_.data(), raw_.size());
+      decoded_size_ = decoder_.decode(raw_.data(), raw, decoded_.data());
+      if (raw < raw_.size()) {
+        decoded_size_ += decoder_.finish(decoded_.data() + decoded_size_);
+        decoding_done_ = true;
+      }
+      decoded_at_ = 0;
+      continue;
+    }
+    const std::size_t part = std::min(count - got, decoded_size_ - decoded_at_);
+    std::memcpy(to + got, decoded_.data() + decoded_at_, part);
+    decoded_at_ += part;
+    got += part;
+  }
+  return got;
 }
 
 }  // namespace toolkit
