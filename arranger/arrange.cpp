@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/block_copy.h"
 #include "toolkit/byte_mask.h"
 
 namespace arranger {
@@ -10,30 +11,11 @@ namespace {
 
 // The arranged form of a block takes at most this many times its bytes: a
 // line of n bytes and its break become at most 2n + 1 bytes and a break.
-// Copies may write up to `slack` bytes past what they leave.
 constexpr std::size_t growth = 2;
-constexpr std::size_t slack = 16;
 
 char* put(char* out, const char* from, std::size_t size) {
   std::memcpy(out, from, size);
   return out + size;
-}
-
-// Copies a piece of the block that ends at `block_end`. Names and paths are
-// short: sixteen-byte moves, which may read up to 15 bytes past the piece
-// (never past the block) and write as far past its copy, beat a call to
-// memcpy for each.
-char* put_text(char* out, const char* from, std::size_t size, const char* block_end) {
-#ifdef TOOLKIT_HAVE_SSE2
-  if (static_cast<std::size_t>(block_end - from) >= size + 15) {
-    for (std::size_t i = 0; i < size; i += 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    }
-    return out + size;
-  }
-#endif
-  return put(out, from, size);
 }
 
 char* put_line_end(char* out) { return put(out, toolkit::line_end, toolkit::line_end_size); }
@@ -47,14 +29,14 @@ char* put_line_end(char* out) { return put(out, toolkit::line_end, toolkit::line
 char* put_line(char* out, const char* line, const char* text_end, const char* backslash,
                bool has_break, const char* break_end, const char* block_end) {
   if (backslash != nullptr && backslash != line) {
-    out =
-        put_text(out, backslash + 1, static_cast<std::size_t>(text_end - backslash - 1), block_end);
+    out = toolkit::copy_piece(out, backslash + 1,
+                              static_cast<std::size_t>(text_end - backslash - 1), block_end);
     *out++ = '|';
     if (break_end != nullptr &&
         static_cast<std::size_t>(break_end - text_end) == toolkit::line_end_size) {
-      return put_text(out, line, static_cast<std::size_t>(break_end - line), block_end);
+      return toolkit::copy_piece(out, line, static_cast<std::size_t>(break_end - line), block_end);
     }
-    out = put_text(out, line, static_cast<std::size_t>(text_end - line), block_end);
+    out = toolkit::copy_piece(out, line, static_cast<std::size_t>(text_end - line), block_end);
   }
   return has_break ? put_line_end(out) : out;
 }
@@ -119,7 +101,7 @@ bool arrange_list(toolkit::block_reader& source, const piece_writer& write,
   char* block_end = nullptr;
   while (source.next(&block, &block_end)) {
     const std::size_t room =
-        pending_size + growth * static_cast<std::size_t>(block_end - block) + slack;
+        pending_size + growth * static_cast<std::size_t>(block_end - block) + toolkit::copy_slack;
     if (pending.size() < room) pending.resize(room);
     char* out = pending.data() + pending_size;
     pending_size = static_cast<std::size_t>(arrange_block(block, block_end, out) - pending.data());

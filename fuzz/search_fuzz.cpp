@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const searcher::name_query query(query_line);
   std::string found;
   searcher::search_list(
-      reader, query, [&](const std::string& piece) { found += piece; }, piece_size);
+      reader, query, [&](const char* data, std::size_t size) { found.append(data, size); },
+      piece_size);
   fuzz_support::expect_same("the results", found,
                             testing_support::model_search_results(query_line, list), input);
   return 0;

@@ -30,14 +30,15 @@ class line_index {
     begin_ = begin;
     end_ = (end - begin) > static_cast<std::ptrdiff_t>(window_size) ? begin + window_size : end;
     const std::size_t size = static_cast<std::size_t>(end_ - begin_);
-    std::size_t word = 0;
-    for (; 64 * (word + 1) <= size; ++word) {
-      const toolkit::chunk64 chunk(begin_ + 64 * word);
-      if (chunk.where('\0') != 0) return false;
-      feeds_[word] = chunk.where('\n');
-      separators_[word] = chunk.where('|');
-      starts_[word] = first.wanted ? chunk.where_folded(first.fold, first.want) : 0;
-    }
+    const std::size_t whole_chunks = size / 64;
+#ifdef TOOLKIT_HAVE_AVX2
+    const bool clean = toolkit::cpu_has_avx2() ? index_chunks_avx2(whole_chunks, first)
+                                               : index_chunks(whole_chunks, first);
+#else
+    const bool clean = index_chunks(whole_chunks, first);
+#endif
+    if (!clean) return false;
+    std::size_t word = whole_chunks;
     if (64 * word < size) {
       std::uint64_t feeds = 0, separators = 0, starts = 0;
       for (std::size_t i = 0; 64 * word + i < size; ++i) {
@@ -55,6 +56,7 @@ class line_index {
       ++word;
     }
     words_ = word;
+    starts_[word] = 0;
     return true;
   }
 
@@ -73,8 +75,48 @@ class line_index {
     return next(starts_, from, limit);
   }
 
+  // True when a possible query start lies in [from, limit), inside the
+  // window. Without a branch that depends on the bytes for up to 64 bytes:
+  // whether a name holds the query is as good as random.
+  bool any_start(const char* from, const char* limit) const {
+    const std::size_t length = static_cast<std::size_t>(limit - from);
+    if (length == 0) return false;
+    if (length > 64) return next_start(from, limit) != nullptr;
+    const std::size_t offset = static_cast<std::size_t>(from - begin_);
+    const std::size_t word = offset / 64, shift = offset % 64;
+    // The 64 bits from `from` on; the word after the window is always 0.
+    const std::uint64_t bits = starts_[word] >> shift | (starts_[word + 1] << 1) << (63 - shift);
+    return (bits & (~std::uint64_t{0} >> (64 - length))) != 0;
+  }
+
  private:
   static constexpr std::size_t max_words = window_size / 64;
+
+  // Indexes the first `count` whole chunks of the window; false at a NUL.
+  bool index_chunks(std::size_t count, first_byte first) {
+    for (std::size_t word = 0; word < count; ++word) {
+      const toolkit::chunk64 chunk(begin_ + 64 * word);
+      if (chunk.where('\0') != 0) return false;
+      feeds_[word] = chunk.where('\n');
+      separators_[word] = chunk.where('|');
+      starts_[word] = first.wanted ? chunk.where_folded(first.fold, first.want) : 0;
+    }
+    return true;
+  }
+
+#ifdef TOOLKIT_HAVE_AVX2
+  // The same, thirty-two bytes at a time.
+  TOOLKIT_TARGET_AVX2 bool index_chunks_avx2(std::size_t count, first_byte first) {
+    for (std::size_t word = 0; word < count; ++word) {
+      const toolkit::chunk64_avx2 chunk(begin_ + 64 * word);
+      if (chunk.where('\0') != 0) return false;
+      feeds_[word] = chunk.where('\n');
+      separators_[word] = chunk.where('|');
+      starts_[word] = first.wanted ? chunk.where_folded(first.fold, first.want) : 0;
+    }
+    return true;
+  }
+#endif
 
   const char* next(const std::uint64_t* bits, const char* from, const char* limit) const {
     if (from >= limit || from >= end_) return nullptr;
@@ -94,7 +136,7 @@ class line_index {
   std::size_t words_ = 0;
   std::uint64_t feeds_[max_words];
   std::uint64_t separators_[max_words];
-  std::uint64_t starts_[max_words];
+  std::uint64_t starts_[max_words + 1];  // and a last word of 0
 };
 
 }  // namespace searcher

@@ -38,9 +38,9 @@ class match_output {
       keep(toolkit::write_piece(results_, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1));
   }
 
-  void write(const std::string& piece) {
-    toolkit::write_standard_output(piece.data(), piece.size(), /*utf8=*/unicode_);
-    keep(toolkit::write_piece(results_, piece.data(), piece.size()));
+  void write(const char* data, std::size_t size) {
+    toolkit::write_standard_output(data, size, /*utf8=*/unicode_);
+    keep(toolkit::write_piece(results_, data, size));
   }
 
   // Closes the result list; true when all of it reached the file.
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   toolkit::block_reader list_blocks(list);
   match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
   searcher::search_list(list_blocks, query_text,
-                        [&](const std::string& piece) { output.write(piece); });
+                        [&](const char* data, std::size_t size) { output.write(data, size); });
   std::fclose(list);
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");
   return 0;

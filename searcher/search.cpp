@@ -1,7 +1,9 @@
 #include "search.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "toolkit/block_copy.h"
 #include "toolkit/output.h"
 #include "toolkit/platform.h"
 
@@ -46,13 +48,13 @@ char* next_line_start(char* stop, char* block_end) {
   return feed != nullptr ? feed + 1 : block_end;
 }
 
-// Takes apart the line that starts at `line`, appends its path part to `out`
+// Takes apart the line that starts at `line`, writes its path part to `out`
 // when its name part contains the query, and returns where the next line
 // starts. Separators at the start are skipped; the name part runs to the next
 // separator; the path part is everything after that one, to the line break (a
 // CR right before the LF belongs to the break) or a NUL. A line without a
 // path part writes nothing, whatever its name part.
-char* search_line(char* line, char* block_end, const name_query& query, std::string& out) {
+char* search_line(char* line, char* block_end, const name_query& query, char*& out) {
   char* name = line;
   while (name < block_end && *name == '|') ++name;
   char* name_end = find_first_of(name, block_end, '|', '\n', '\0');
@@ -64,22 +66,23 @@ char* search_line(char* line, char* block_end, const name_query& query, std::str
     --path_end;
   }
   if (path_end != path && query.found_in(name, name_end)) {
-    out.append(path, static_cast<std::size_t>(path_end - path));
-    out.append(toolkit::line_end, toolkit::line_end_size);
+    out = std::copy(path, path_end, out);
+    out = std::copy(toolkit::line_end, toolkit::line_end + toolkit::line_end_size, out);
   }
   return next;
 }
 
-// Appends the path [path, path_end) and the platform's line end; `next_line`
-// is where the path's line ends. When the list's own line break is the
-// platform's line end, path and break leave in one copy.
-void append_path(const char* path, const char* path_end, const char* next_line, std::string& out) {
+// Writes the path [path, path_end) and the platform's line end at `out` and
+// returns the end of what it wrote; `next_line` is where the path's line
+// ends, inside the block that ends at `block_end`. When the list's own line
+// break is the platform's line end, path and break leave in one copy.
+char* put_path(const char* path, const char* path_end, const char* next_line, const char* block_end,
+               char* out) {
   if (static_cast<std::size_t>(next_line - path_end) == toolkit::line_end_size) {
-    out.append(path, static_cast<std::size_t>(next_line - path));
-  } else {
-    out.append(path, static_cast<std::size_t>(path_end - path));
-    out.append(toolkit::line_end, toolkit::line_end_size);
+    return toolkit::copy_piece(out, path, static_cast<std::size_t>(next_line - path), block_end);
   }
+  out = toolkit::copy_piece(out, path, static_cast<std::size_t>(path_end - path), block_end);
+  return std::copy(toolkit::line_end, toolkit::line_end + toolkit::line_end_size, out);
 }
 
 // Searches the lines that start in the window of the block that begins at
@@ -87,7 +90,7 @@ void append_path(const char* path, const char* path_end, const char* next_line, 
 // line starts. A window holding a NUL, and a line longer than a window, are
 // taken apart by search_line instead.
 char* search_window(char* line, char* block_end, const name_query& query, line_index& index,
-                    std::string& out) {
+                    char*& out) {
   if (!index.build(line, block_end, query.first_byte())) {
     const std::size_t left = static_cast<std::size_t>(block_end - line);
     const char* window_end =
@@ -97,15 +100,17 @@ char* search_window(char* line, char* block_end, const name_query& query, line_i
   }
   char* const window_start = line;
   const char* const window_end = index.end();
+  char* written = out;  // kept in a register: the paths' bytes cannot change it
   while (line < window_end) {
     char* feed = const_cast<char*>(index.next_feed(line, window_end));
     if (feed == nullptr) {
       // The line runs past the window: past the block's end, or too long
       // for a window, it is taken apart directly; else the next window
       // starts with it.
-      if (window_end == block_end || line == window_start)
-        return search_line(line, block_end, query, out);
-      return line;
+      if (window_end == block_end || line == window_start) {
+        line = search_line(line, block_end, query, written);
+      }
+      break;
     }
     char* name = line;
     while (name < feed && *name == '|') ++name;
@@ -114,10 +119,13 @@ char* search_window(char* line, char* block_end, const name_query& query, line_i
     if (name_end == nullptr) continue;  // no path part
     char* path = name_end + 1;
     char* path_end = (feed > path && feed[-1] == '\r') ? feed - 1 : feed;
-    if (path_end != path && query.found_in(name, name_end, index)) {
-      append_path(path, path_end, line, out);
-    }
+    // Whether a line is found is as good as random where most are: the path
+    // is written every time and kept or not without a branch.
+    char* after_path = put_path(path, path_end, line, block_end, written);
+    const bool found = path_end != path && query.found_in(name, name_end, index);
+    written = found ? after_path : written;
   }
+  out = written;
   return line;
 }
 
@@ -164,9 +172,8 @@ bool name_query::found_in(char* name, char* name_end) const {
   return found_in_upper(name, name_end);
 }
 
-bool name_query::found_in(char* name, char* name_end, const line_index& index) const {
+bool name_query::found_in_indexed(char* name, char* name_end, const line_index& index) const {
   const std::size_t m = text_.size();
-  if (m == 0) return true;
   if (m > short_query) return found_in(name, name_end);
   if (static_cast<std::size_t>(name_end - name) < m) return false;
   const char* last_start = name_end - m + 1;
@@ -208,12 +215,12 @@ const char* name_query::next_candidate(const char* from, const char* end) const 
   });
 }
 
-void search_block(char* begin, char* end, const name_query& query, std::string& out) {
+char* search_block(char* begin, char* end, const name_query& query, char* out) {
   line_index index;
   char* line = begin;  // always the start of a line
   if (query.empty()) {
     while (line < end) line = search_window(line, end, query, index, out);
-    return;
+    return out;
   }
   // Where nearly every line holds a candidate, scanning for it first only
   // adds work: after a run of hits on consecutive lines, take the lines of
@@ -227,27 +234,31 @@ void search_block(char* begin, char* end, const name_query& query, std::string& 
       continue;
     }
     const char* hit = query.next_candidate(line, end);
-    if (hit == nullptr) return;
+    if (hit == nullptr) return out;
     char* feed = find_last_byte(line, line + (hit - line), '\n');
     consecutive_hits = feed == nullptr ? consecutive_hits + 1 : 0;
     line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
   }
+  return out;
 }
 
-void search_list(toolkit::block_reader& list, const name_query& query,
-                 const std::function<void(const std::string&)>& emit, std::size_t piece_size) {
-  std::string pending;
-  pending.reserve(piece_size);
+void search_list(toolkit::block_reader& list, const name_query& query, const piece_writer& emit,
+                 std::size_t piece_size) {
+  std::vector<char> pending;
+  std::size_t pending_size = 0;
   char* begin = nullptr;
   char* end = nullptr;
   while (list.next(&begin, &end)) {
-    search_block(begin, end, query, pending);
-    if (pending.size() >= piece_size) {
-      emit(pending);
-      pending.clear();
+    const std::size_t room = pending_size + block_output_room(begin, end) + toolkit::copy_slack;
+    if (pending.size() < room) pending.resize(room);
+    char* out = pending.data() + pending_size;
+    pending_size = static_cast<std::size_t>(search_block(begin, end, query, out) - pending.data());
+    if (pending_size >= piece_size) {
+      emit(pending.data(), pending_size);
+      pending_size = 0;
     }
   }
-  if (!pending.empty()) emit(pending);
+  if (pending_size > 0) emit(pending.data(), pending_size);
 }
 
 }  // namespace searcher

@@ -16,6 +16,7 @@
 #include "byte_scan.h"
 #include "line_index.h"
 #include "toolkit/lines.h"
+#include "toolkit/output.h"
 
 namespace searcher {
 
@@ -35,7 +36,10 @@ class name_query {
   // possible starts of the query that `index` holds for the name. Leaves the
   // name as it is, except for a query longer than the direct comparison
   // takes, which is looked for as found_in does.
-  bool found_in(char* name, char* name_end, const line_index& index) const;
+  bool found_in(char* name, char* name_end, const line_index& index) const {
+    if (text_.size() <= 1) return text_.empty() || index.any_start(name, name_end);
+    return found_in_indexed(name, name_end, index);
+  }
 
   // The query's first byte as the line index looks for it.
   line_index::first_byte first_byte() const { return first_byte_; }
@@ -47,6 +51,7 @@ class name_query {
 
  private:
   bool found_in_upper(const char* name, const char* name_end) const;
+  bool found_in_indexed(char* name, char* name_end, const line_index& index) const;
 
   std::string text_;
   std::vector<int> fallback_;  // Knuth-Morris-Pratt table for long queries
@@ -54,16 +59,27 @@ class name_query {
   line_index::first_byte first_byte_{};
 };
 
-// Appends the path and the platform's line end to `out` for every line of the block [begin, end)
-// (whole lines; the last may lack its line break) whose name part contains the query. Name parts
-// inside the block are upper-cased in place.
-void search_block(char* begin, char* end, const name_query& query, std::string& out);
+// Writes the path and the platform's line end to `out` for every line of the
+// block [begin, end) (whole lines; the last may lack its line break) whose
+// name part contains the query, and returns the end of what it wrote. `out`
+// has room for block_output_room(begin, end) bytes and toolkit::copy_slack
+// more. Name parts inside the block are upper-cased in place.
+char* search_block(char* begin, char* end, const name_query& query, char* out);
+
+// The most a block's found paths take: a path is shorter than its line, and
+// only the last line, without a break of its own, gets a break that is
+// longer than its line's.
+inline std::size_t block_output_room(const char* begin, const char* end) {
+  return static_cast<std::size_t>(end - begin) + toolkit::line_end_size;
+}
+
+// Hands on one piece of the found paths.
+using piece_writer = std::function<void(const char* data, std::size_t size)>;
 
 // Searches every block of `list` and hands the output to `emit` in pieces of
-// about `piece_size` bytes, in list order.
-void search_list(toolkit::block_reader& list, const name_query& query,
-                 const std::function<void(const std::string&)>& emit,
-                 std::size_t piece_size = std::size_t{1} << 20);
+// whole lines, each once about `piece_size` bytes are pending, in list order.
+void search_list(toolkit::block_reader& list, const name_query& query, const piece_writer& emit,
+                 std::size_t piece_size = toolkit::default_piece_size);
 
 }  // namespace searcher
 

@@ -50,7 +50,14 @@ class engine_run {
     toolkit::block_reader reader(in, block_size);
     std::string found;
     searcher::search_list(
-        reader, searcher::name_query(query_line), [&](const std::string& piece) { found += piece; },
+        reader, searcher::name_query(query_line),
+        [&](const char* data, std::size_t size) {
+          // Every found path ends with its line end, so every piece does.
+          EXPECT_TRUE(size >= toolkit::line_end_size &&
+                      std::string(data + size - toolkit::line_end_size, toolkit::line_end_size) ==
+                          toolkit::line_end);
+          found.append(data, size);
+        },
         piece_size);
     std::fclose(in);
     return found;

@@ -10,6 +10,13 @@
 #include <emmintrin.h>
 #define TOOLKIT_HAVE_SSE2 1
 #endif
+// AVX2 where the processor has it, chosen while the program runs: functions
+// that use it carry TOOLKIT_TARGET_AVX2 and run only when cpu_has_avx2().
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TOOLKIT_HAVE_AVX2 1
+#define TOOLKIT_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace toolkit {
 
@@ -73,6 +80,41 @@ class chunk64 {
   const char* at_;
 #endif
 };
+
+#ifdef TOOLKIT_HAVE_AVX2
+inline bool cpu_has_avx2() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  return has_avx2;
+}
+
+// chunk64 for a processor with AVX2: two loads instead of four.
+class chunk64_avx2 {
+ public:
+  TOOLKIT_TARGET_AVX2 explicit chunk64_avx2(const char* at)
+      : low_(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))),
+        high_(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))) {}
+
+  TOOLKIT_TARGET_AVX2 std::uint64_t where(char ch) const {
+    const __m256i wanted = _mm256_set1_epi8(ch);
+    return mask(_mm256_cmpeq_epi8(low_, wanted), _mm256_cmpeq_epi8(high_, wanted));
+  }
+
+  TOOLKIT_TARGET_AVX2 std::uint64_t where_folded(char fold, char want) const {
+    const __m256i folds = _mm256_set1_epi8(fold), wanted = _mm256_set1_epi8(want);
+    return mask(_mm256_cmpeq_epi8(_mm256_or_si256(low_, folds), wanted),
+                _mm256_cmpeq_epi8(_mm256_or_si256(high_, folds), wanted));
+  }
+
+ private:
+  TOOLKIT_TARGET_AVX2 static std::uint64_t mask(__m256i low_hits, __m256i high_hits) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low_hits)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high_hits)))
+               << 32;
+  }
+
+  __m256i low_, high_;
+};
+#endif
 
 // The position of the lowest and the highest set bit of a non-zero mask.
 inline int lowest_bit(std::uint64_t mask) { return __builtin_ctzll(mask); }
