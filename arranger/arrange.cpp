@@ -62,17 +62,23 @@ char* arrange_lines(char* begin, char* end, char* out) {
   return out;
 }
 
-}  // namespace
+// How far the chunks took a block: the start of the first line not yet
+// arranged, and the end of the output.
+struct progress {
+  char* line;
+  char* out;
+};
 
 // Sixty-four bytes at a time, the line feeds and backslashes are found
-// together, so each line costs a few bit operations and two copies. A chunk
-// holding a NUL hands the rest of the block to the plain way.
-char* arrange_block(char* begin, char* end, char* out) {
+// together, so each line costs a few bit operations and two copies. Stops
+// before a chunk that holds a NUL, and before the last part of the block
+// that is shorter than a chunk. `Chunk` is toolkit::chunk64 or its AVX2 form.
+template <typename Chunk>
+__attribute__((always_inline)) inline progress arrange_chunks(char* begin, char* end, char* out) {
   char* line = begin;               // start of the current line
   const char* backslash = nullptr;  // its last backslash so far
-  char* at = begin;
-  for (; end - at >= 64; at += 64) {
-    const toolkit::chunk64 chunk(at);
+  for (char* at = begin; end - at >= 64; at += 64) {
+    const Chunk chunk(at);
     if (chunk.where('\0') != 0) break;
     std::uint64_t feeds = chunk.where('\n');
     std::uint64_t backslashes = chunk.where('\\');
@@ -90,7 +96,29 @@ char* arrange_block(char* begin, char* end, char* out) {
     }
     if (backslashes != 0) backslash = at + toolkit::highest_bit(backslashes);
   }
-  return arrange_lines(line, end, out);
+  return {line, out};
+}
+
+progress arrange_chunks_sse2(char* begin, char* end, char* out) {
+  return arrange_chunks<toolkit::chunk64>(begin, end, out);
+}
+
+#ifdef TOOLKIT_HAVE_AVX2
+TOOLKIT_TARGET_AVX2 progress arrange_chunks_avx2(char* begin, char* end, char* out) {
+  return arrange_chunks<toolkit::chunk64_avx2>(begin, end, out);
+}
+#endif
+
+}  // namespace
+
+char* arrange_block(char* begin, char* end, char* out) {
+#ifdef TOOLKIT_HAVE_AVX2
+  const progress done = toolkit::cpu_has_avx2() ? arrange_chunks_avx2(begin, end, out)
+                                                : arrange_chunks_sse2(begin, end, out);
+#else
+  const progress done = arrange_chunks_sse2(begin, end, out);
+#endif
+  return arrange_lines(done.line, end, done.out);
 }
 
 bool arrange_list(toolkit::block_reader& source, const piece_writer& write,

@@ -1,25 +1,18 @@
 // Byte scans over a block of the arranged list, sixteen bytes at a time
-// where SSE2 is available (always on x86-64), a byte at a time elsewhere.
+// where SSE2 is available (always on x86-64), thirty-two where the processor
+// has AVX2, a byte at a time elsewhere.
 #ifndef SEARCHER_BYTE_SCAN_H_
 #define SEARCHER_BYTE_SCAN_H_
 
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define SEARCHER_HAVE_SSE2 1
-#endif
-// AVX2 where the processor has it, chosen when the program runs.
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define SEARCHER_HAVE_AVX2 1
-#endif
+#include "toolkit/byte_mask.h"
 
 namespace searcher {
 
 // The first byte in [at, end) that equals a, b or c; `end` when there is none.
 inline char* find_first_of(char* at, char* end, char a, char b, char c) {
-#ifdef SEARCHER_HAVE_SSE2
+#ifdef TOOLKIT_HAVE_SSE2
   const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b), want_c = _mm_set1_epi8(c);
   for (; end - at >= 16; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -38,7 +31,7 @@ inline char* find_first_of(char* at, char* end, char a, char b, char c) {
 
 // The last byte in [begin, end) that equals `ch`; null when there is none.
 inline char* find_last_byte(char* begin, char* end, char ch) {
-#ifdef SEARCHER_HAVE_SSE2
+#ifdef TOOLKIT_HAVE_SSE2
   const __m128i want = _mm_set1_epi8(ch);
   for (; end - begin >= 16; end -= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
@@ -72,7 +65,7 @@ template <typename Confirm>
 const char* find_byte_pair_sse2(const char* from, const char* last, const byte_pair& pair,
                                 Confirm confirm) {
   const char* at = from;
-#ifdef SEARCHER_HAVE_SSE2
+#ifdef TOOLKIT_HAVE_SSE2
   const __m128i fold1 = _mm_set1_epi8(pair.first_fold), want1 = _mm_set1_epi8(pair.first_want);
   const __m128i fold2 = _mm_set1_epi8(pair.second_fold), want2 = _mm_set1_epi8(pair.second_want);
   auto hits16 = [&](const char* p) {
@@ -111,18 +104,12 @@ const char* find_byte_pair_sse2(const char* from, const char* last, const byte_p
   return nullptr;
 }
 
-#ifdef SEARCHER_HAVE_AVX2
-inline bool cpu_has_avx2() {
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  return has_avx2;
-}
-
+#ifdef TOOLKIT_HAVE_AVX2
 // The scan thirty-two bytes at a time; the last few positions go to the
 // sixteen-byte scan. Only for a processor with AVX2.
 template <typename Confirm>
-__attribute__((target("avx2"))) const char* find_byte_pair_avx2(const char* from, const char* last,
-                                                                const byte_pair& pair,
-                                                                Confirm confirm) {
+TOOLKIT_TARGET_AVX2 const char* find_byte_pair_avx2(const char* from, const char* last,
+                                                    const byte_pair& pair, Confirm confirm) {
   const __m256i fold1 = _mm256_set1_epi8(pair.first_fold);
   const __m256i want1 = _mm256_set1_epi8(pair.first_want);
   const __m256i fold2 = _mm256_set1_epi8(pair.second_fold);
@@ -165,8 +152,8 @@ __attribute__((target("avx2"))) const char* find_byte_pair_avx2(const char* from
 template <typename Confirm>
 const char* find_byte_pair(const char* from, const char* last, const byte_pair& pair,
                            Confirm confirm) {
-#ifdef SEARCHER_HAVE_AVX2
-  if (cpu_has_avx2()) return find_byte_pair_avx2(from, last, pair, confirm);
+#ifdef TOOLKIT_HAVE_AVX2
+  if (toolkit::cpu_has_avx2()) return find_byte_pair_avx2(from, last, pair, confirm);
 #endif
   return find_byte_pair_sse2(from, last, pair, confirm);
 }

@@ -33,9 +33,9 @@ class line_index {
     const std::size_t whole_chunks = size / 64;
 #ifdef TOOLKIT_HAVE_AVX2
     const bool clean = toolkit::cpu_has_avx2() ? index_chunks_avx2(whole_chunks, first)
-                                               : index_chunks(whole_chunks, first);
+                                               : index_chunks_sse2(whole_chunks, first);
 #else
-    const bool clean = index_chunks(whole_chunks, first);
+    const bool clean = index_chunks_sse2(whole_chunks, first);
 #endif
     if (!clean) return false;
     std::size_t word = whole_chunks;
@@ -93,9 +93,11 @@ class line_index {
   static constexpr std::size_t max_words = window_size / 64;
 
   // Indexes the first `count` whole chunks of the window; false at a NUL.
-  bool index_chunks(std::size_t count, first_byte first) {
+  // `Chunk` is toolkit::chunk64 or its AVX2 form.
+  template <typename Chunk>
+  __attribute__((always_inline)) bool index_chunks(std::size_t count, first_byte first) {
     for (std::size_t word = 0; word < count; ++word) {
-      const toolkit::chunk64 chunk(begin_ + 64 * word);
+      const Chunk chunk(begin_ + 64 * word);
       if (chunk.where('\0') != 0) return false;
       feeds_[word] = chunk.where('\n');
       separators_[word] = chunk.where('|');
@@ -104,17 +106,13 @@ class line_index {
     return true;
   }
 
+  bool index_chunks_sse2(std::size_t count, first_byte first) {
+    return index_chunks<toolkit::chunk64>(count, first);
+  }
+
 #ifdef TOOLKIT_HAVE_AVX2
-  // The same, thirty-two bytes at a time.
   TOOLKIT_TARGET_AVX2 bool index_chunks_avx2(std::size_t count, first_byte first) {
-    for (std::size_t word = 0; word < count; ++word) {
-      const toolkit::chunk64_avx2 chunk(begin_ + 64 * word);
-      if (chunk.where('\0') != 0) return false;
-      feeds_[word] = chunk.where('\n');
-      separators_[word] = chunk.where('|');
-      starts_[word] = first.wanted ? chunk.where_folded(first.fold, first.want) : 0;
-    }
-    return true;
+    return index_chunks<toolkit::chunk64_avx2>(count, first);
   }
 #endif
 

@@ -57,8 +57,8 @@ TEST(ByteScan, EveryWidthFindsWhatAPlainLoopFinds) {
     const auto expected = plain_positions(block.get(), last, pair);
     const auto sse2 = [](auto... args) { return searcher::find_byte_pair_sse2(args...); };
     EXPECT_EQ(scanned_positions(sse2, block.get(), last, pair), expected) << "round " << round;
-#ifdef SEARCHER_HAVE_AVX2
-    if (searcher::cpu_has_avx2()) {
+#ifdef TOOLKIT_HAVE_AVX2
+    if (toolkit::cpu_has_avx2()) {
       const auto avx2 = [](auto... args) { return searcher::find_byte_pair_avx2(args...); };
       EXPECT_EQ(scanned_positions(avx2, block.get(), last, pair), expected) << "round " << round;
     }

@@ -5,6 +5,7 @@
 #define TOOLKIT_BYTE_MASK_H_
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -82,8 +83,11 @@ class chunk64 {
 };
 
 #ifdef TOOLKIT_HAVE_AVX2
+// True when the processor has AVX2. TOOLKIT_NO_AVX2 in the environment
+// says no on any processor, so that the tests reach the other forms too.
 inline bool cpu_has_avx2() {
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  static const bool has_avx2 =
+      __builtin_cpu_supports("avx2") && std::getenv("TOOLKIT_NO_AVX2") == nullptr;
   return has_avx2;
 }
 
