@@ -15,15 +15,10 @@
 
 namespace {
 
+using testing_support::bytes;
 using testing_support::scratch_dir;
 using testing_support::shown;
 using toolkit::text_encoding;
-
-// A string literal with its embedded NUL bytes kept.
-template <std::size_t N>
-std::string bytes(const char (&text)[N]) {
-  return std::string(text, N - 1);
-}
 
 struct read_result {
   text_encoding encoding;

@@ -16,18 +16,13 @@
 namespace {
 
 using e2e::native;
+using testing_support::bytes;
 using testing_support::model_arranged_list;
 using testing_support::model_query_line;
 using testing_support::model_read;
 using testing_support::model_search_results;
 using testing_support::scratch_dir;
 using testing_support::unicode_mark;
-
-// A string literal with its embedded NUL bytes kept.
-template <std::size_t N>
-std::string bytes(const char (&text)[N]) {
-  return std::string(text, N - 1);
-}
 
 // Compares large outputs without printing megabytes: names the first
 // difference and shows a little of both sides around it.

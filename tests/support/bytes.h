@@ -11,6 +11,13 @@
 
 namespace testing_support {
 
+// A string literal with its embedded NUL bytes kept.
+// Example: bytes("a\0b") => a string of 3 bytes
+template <std::size_t N>
+std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 // A heap copy of exactly bytes.size()+1 bytes (the bytes and a terminator).
 inline std::unique_ptr<char[]> exact_text(const std::string& bytes) {
   std::unique_ptr<char[]> text(new char[bytes.size() + 1]);
