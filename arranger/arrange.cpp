@@ -1,7 +1,6 @@
 #include "arrange.h"
 
 #include <cstring>
-#include <vector>
 
 #include "toolkit/block_copy.h"
 #include "toolkit/byte_mask.h"
@@ -13,32 +12,24 @@ namespace {
 // line of n bytes and its break become at most 2n + 1 bytes and a break.
 constexpr std::size_t growth = 2;
 
-char* put(char* out, const char* from, std::size_t size) {
-  std::memcpy(out, from, size);
-  return out + size;
-}
-
-char* put_line_end(char* out) { return put(out, toolkit::line_end, toolkit::line_end_size); }
-
 // Writes the arranged form of one line: [line, text_end) is its usable text
 // and `backslash` the last backslash in it (null when there is none). A line
-// whose last backslash is missing or at position 0 has no entry.
-// `break_end` is the end of the line break when that break directly follows
-// the text (null otherwise): when it is the platform's own line end, text
-// and break leave in one copy.
-char* put_line(char* out, const char* line, const char* text_end, const char* backslash,
-               bool has_break, const char* break_end, const char* block_end) {
-  if (backslash != nullptr && backslash != line) {
-    out = toolkit::copy_piece(out, backslash + 1,
-                              static_cast<std::size_t>(text_end - backslash - 1), block_end);
-    *out++ = '|';
-    if (break_end != nullptr &&
-        static_cast<std::size_t>(break_end - text_end) == toolkit::line_end_size) {
-      return toolkit::copy_piece(out, line, static_cast<std::size_t>(break_end - line), block_end);
-    }
-    out = toolkit::copy_piece(out, line, static_cast<std::size_t>(text_end - line), block_end);
+// whose last backslash is missing or at position 0 has no entry. `break_end`
+// is as for toolkit::copy_line. Always inlined: the chunk loop calls it for
+// every line.
+__attribute__((always_inline)) inline char* put_line(char* out, const char* line,
+                                                     const char* text_end, const char* backslash,
+                                                     bool has_break, const char* break_end,
+                                                     const char* block_end) {
+  if (backslash == nullptr || backslash == line) {
+    return has_break ? toolkit::copy_line_end(out) : out;
   }
-  return has_break ? put_line_end(out) : out;
+  out = toolkit::copy_piece(out, backslash + 1, static_cast<std::size_t>(text_end - backslash - 1),
+                            block_end);
+  *out++ = '|';
+  return has_break
+             ? toolkit::copy_line(out, line, text_end, break_end, block_end)
+             : toolkit::copy_piece(out, line, static_cast<std::size_t>(text_end - line), block_end);
 }
 
 const char* last_backslash(const char* begin, const char* end) {
@@ -123,22 +114,18 @@ char* arrange_block(char* begin, char* end, char* out) {
 
 bool arrange_list(toolkit::block_reader& source, const piece_writer& write,
                   std::size_t piece_size) {
-  std::vector<char> pending;
-  std::size_t pending_size = 0;
+  toolkit::output_buffer pending;
   char* block = nullptr;
   char* block_end = nullptr;
   while (source.next(&block, &block_end)) {
-    const std::size_t room =
-        pending_size + growth * static_cast<std::size_t>(block_end - block) + toolkit::copy_slack;
-    if (pending.size() < room) pending.resize(room);
-    char* out = pending.data() + pending_size;
-    pending_size = static_cast<std::size_t>(arrange_block(block, block_end, out) - pending.data());
-    if (pending_size >= piece_size) {
-      if (!write(pending.data(), pending_size)) return false;
-      pending_size = 0;
+    char* out = pending.room_for(growth * static_cast<std::size_t>(block_end - block));
+    pending.keep_until(arrange_block(block, block_end, out));
+    if (pending.size() >= piece_size) {
+      if (!write(pending.data(), pending.size())) return false;
+      pending.clear();
     }
   }
-  return pending_size == 0 || write(pending.data(), pending_size);
+  return pending.size() == 0 || write(pending.data(), pending.size());
 }
 
 }  // namespace arranger

@@ -1,10 +1,8 @@
 #include "search.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "toolkit/block_copy.h"
-#include "toolkit/output.h"
 #include "toolkit/platform.h"
 
 namespace searcher {
@@ -62,27 +60,12 @@ char* search_line(char* line, char* block_end, const name_query& query, char*& o
   char* path = name_end + 1;
   char* path_end = find_first_of(path, block_end, '\n', '\0', '\n');
   char* next = next_line_start(path_end, block_end);
-  if (path_end != block_end && *path_end == '\n' && path_end > path && path_end[-1] == '\r') {
-    --path_end;
-  }
+  const bool at_break = path_end != block_end && *path_end == '\n';
+  if (at_break && path_end > path && path_end[-1] == '\r') --path_end;
   if (path_end != path && query.found_in(name, name_end)) {
-    out = std::copy(path, path_end, out);
-    out = std::copy(toolkit::line_end, toolkit::line_end + toolkit::line_end_size, out);
+    out = toolkit::copy_line(out, path, path_end, at_break ? next : nullptr, block_end);
   }
   return next;
-}
-
-// Writes the path [path, path_end) and the platform's line end at `out` and
-// returns the end of what it wrote; `next_line` is where the path's line
-// ends, inside the block that ends at `block_end`. When the list's own line
-// break is the platform's line end, path and break leave in one copy.
-char* put_path(const char* path, const char* path_end, const char* next_line, const char* block_end,
-               char* out) {
-  if (static_cast<std::size_t>(next_line - path_end) == toolkit::line_end_size) {
-    return toolkit::copy_piece(out, path, static_cast<std::size_t>(next_line - path), block_end);
-  }
-  out = toolkit::copy_piece(out, path, static_cast<std::size_t>(path_end - path), block_end);
-  return std::copy(toolkit::line_end, toolkit::line_end + toolkit::line_end_size, out);
 }
 
 // Searches the lines that start in the window of the block that begins at
@@ -121,7 +104,7 @@ char* search_window(char* line, char* block_end, const name_query& query, line_i
     char* path_end = (feed > path && feed[-1] == '\r') ? feed - 1 : feed;
     // Whether a line is found is as good as random where most are: the path
     // is written every time and kept or not without a branch.
-    char* after_path = put_path(path, path_end, line, block_end, written);
+    char* after_path = toolkit::copy_line(written, path, path_end, /*break_end=*/line, block_end);
     const bool found = path_end != path && query.found_in(name, name_end, index);
     written = found ? after_path : written;
   }
@@ -244,21 +227,18 @@ char* search_block(char* begin, char* end, const name_query& query, char* out) {
 
 void search_list(toolkit::block_reader& list, const name_query& query, const piece_writer& emit,
                  std::size_t piece_size) {
-  std::vector<char> pending;
-  std::size_t pending_size = 0;
+  toolkit::output_buffer pending;
   char* begin = nullptr;
   char* end = nullptr;
   while (list.next(&begin, &end)) {
-    const std::size_t room = pending_size + block_output_room(begin, end) + toolkit::copy_slack;
-    if (pending.size() < room) pending.resize(room);
-    char* out = pending.data() + pending_size;
-    pending_size = static_cast<std::size_t>(search_block(begin, end, query, out) - pending.data());
-    if (pending_size >= piece_size) {
-      emit(pending.data(), pending_size);
-      pending_size = 0;
+    char* out = pending.room_for(block_output_room(begin, end));
+    pending.keep_until(search_block(begin, end, query, out));
+    if (pending.size() >= piece_size) {
+      emit(pending.data(), pending.size());
+      pending.clear();
     }
   }
-  if (pending_size > 0) emit(pending.data(), pending_size);
+  if (pending.size() > 0) emit(pending.data(), pending.size());
 }
 
 }  // namespace searcher

@@ -1,13 +1,16 @@
 // Copying the short pieces of a block that make an output line (a name, a
 // path) into an output buffer, sixteen bytes at a time instead of a call to
-// memcpy for each.
+// memcpy for each, and the buffer the programs' engines collect their
+// output in.
 #ifndef TOOLKIT_BLOCK_COPY_H_
 #define TOOLKIT_BLOCK_COPY_H_
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/byte_mask.h"
+#include "toolkit/output.h"
 
 namespace toolkit {
 
@@ -41,6 +44,48 @@ inline char* copy_piece(char* out, const char* from, std::size_t size, const cha
   std::memcpy(out, from, size);
   return out + size;
 }
+
+// Writes the platform's line end at `out` and returns the end of it.
+inline char* copy_line_end(char* out) {
+  std::memcpy(out, line_end, line_end_size);
+  return out + line_end_size;
+}
+
+// Copies the text [from, text_end) of a line of the block that ends at
+// `block_end`, then the platform's line end. `break_end` is the end of the
+// line's own break when that break directly follows the text (null when it
+// does not, as after a NUL): when the break already is the platform's line
+// end, text and break leave in one copy.
+inline char* copy_line(char* out, const char* from, const char* text_end, const char* break_end,
+                       const char* block_end) {
+  if (break_end != nullptr && static_cast<std::size_t>(break_end - text_end) == line_end_size) {
+    return copy_piece(out, from, static_cast<std::size_t>(break_end - from), block_end);
+  }
+  return copy_line_end(copy_piece(out, from, static_cast<std::size_t>(text_end - from), block_end));
+}
+
+// What an engine has written and not yet handed on, in one buffer that grows
+// only as far as the largest block's output needs.
+class output_buffer {
+ public:
+  // Where the next at most `size` bytes go; the copies' slack lies behind.
+  char* room_for(std::size_t size) {
+    const std::size_t needed = size_ + size + copy_slack;
+    if (bytes_.size() < needed) bytes_.resize(needed);
+    return bytes_.data() + size_;
+  }
+
+  // Keeps what was written from room_for's answer up to `end`.
+  void keep_until(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+
+  const char* data() const { return bytes_.data(); }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace toolkit
 
