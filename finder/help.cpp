@@ -1,0 +1,31 @@
+#include "help.h"
+
+#include "program_info.h"
+
+namespace finder {
+
+std::string help_text() {
+  return std::string(
+             "Usage: finder\n"
+             "       finder --help | -h | /?\n"
+             "       finder --version\n"
+             "\n"
+             "Searches the arranged list file_arranged.txt (made by arranger) in the current\n"
+             "folder as you type: shows every path whose file name contains the query, as\n"
+             "searcher finds them. Up, Down, Page Up and Page Down select a path. Enter\n"
+             "writes the query to searchquery.txt and its matches to results.txt, as\n"
+             "searcher would, and prints the selected path; Esc or Ctrl+C leaves and\n"
+             "writes nothing. finder draws on the terminal itself and needs one; it takes\n"
+             "no other arguments and ignores any it is given.\n"
+             "\n") +
+         program_info::readme_note;
+}
+
+std::string version_text() { return std::string("finder ") + program_info::version + "\n"; }
+
+std::string no_terminal_text() {
+  return "finder needs a console or terminal to draw on, and found none.\n"
+         "For scripts, write the query to searchquery.txt and run searcher.\n";
+}
+
+}  // namespace finder

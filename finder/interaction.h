@@ -1,0 +1,29 @@
+// The finder's conversation with the user: keys in, frames out, until the
+// user takes a query with Enter or leaves.
+#ifndef FINDER_INTERACTION_H_
+#define FINDER_INTERACTION_H_
+
+#include <cstddef>
+#include <string>
+
+#include "session.h"
+#include "toolkit/detail/terminal.h"
+
+namespace finder {
+
+struct choice {
+  bool taken = false;  // Enter; false for Esc, Ctrl+C, or a terminal that went away
+  std::string query;
+  std::size_t selected = 0;  // the selected match, counted from the first
+};
+
+// Shows the session's matches on `screen` and edits the query with each key
+// until the user ends it.
+choice interact(toolkit::terminal& screen, search_session& session);
+
+// Shows `message` on `screen` and waits for Enter (or Esc, Ctrl+C).
+void show_and_wait(toolkit::terminal& screen, const std::string& message);
+
+}  // namespace finder
+
+#endif  // FINDER_INTERACTION_H_

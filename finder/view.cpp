@@ -1,0 +1,261 @@
+#include "view.h"
+
+#include <algorithm>
+
+#include "text_width.h"
+
+namespace finder {
+namespace {
+
+constexpr char ellipsis[] = "\xE2\x80\xA6";  // "…"
+constexpr char plain_style[] = "\x1b[0m";
+constexpr char found_style[] = "\x1b[1;33m";    // the matched part of a name
+constexpr char selected_style[] = "\x1b[0;7m";  // the selected row
+constexpr char selected_found_style[] = "\x1b[1;33;7m";
+constexpr char count_style[] = "\x1b[0;2m";
+
+// One character of a text: where it is and how wide it shows.
+struct glyph {
+  std::size_t offset, length;
+  int width;
+  bool shown_as_is;  // false for what shows as U+FFFD or "?"
+};
+
+std::vector<glyph> glyphs_of(std::string_view text) {
+  std::vector<glyph> glyphs;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  for (const char* at = begin; at < end;) {
+    char32_t code_point;
+    const std::size_t length = next_code_point(at, end, &code_point);
+    const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0);
+    const bool replaced = code_point == 0xfffd && length == 1;
+    glyphs.push_back({static_cast<std::size_t>(at - begin), length,
+                      control ? 1 : code_point_width(code_point), !control && !replaced});
+    at += length;
+  }
+  return glyphs;
+}
+
+// Builds one row, never wider than its columns, switching styles as asked.
+class row_writer {
+ public:
+  explicit row_writer(int columns) : columns_(columns) {}
+
+  void style(const char* sgr) {
+    if (sgr != style_) {
+      text_ += sgr;
+      style_ = sgr;
+    }
+  }
+
+  // Appends a glyph of `source`; false once the row is full.
+  bool put(std::string_view source, const glyph& g) {
+    if (width_ + g.width > columns_) {
+      columns_ = width_;  // a wide character that does not fit ends the row
+      return false;
+    }
+    if (g.shown_as_is) {
+      text_.append(source.data() + g.offset, g.length);
+    } else {
+      text_ += g.width == 1 && g.length == 1 && static_cast<unsigned char>(source[g.offset]) < 0x80
+                   ? "?"
+                   : "\xEF\xBF\xBD";
+    }
+    width_ += g.width;
+    return true;
+  }
+
+  bool put_text(std::string_view text) {
+    for (const glyph& g : glyphs_of(text)) {
+      if (!put(text, g)) return false;
+    }
+    return true;
+  }
+
+  int width() const { return width_; }
+
+  std::string finish() {
+    if (style_ != plain_style && style_ != nullptr) text_ += plain_style;
+    return std::move(text_);
+  }
+
+ private:
+  int columns_;
+  int width_ = 0;
+  std::string text_;
+  const char* style_ = nullptr;
+};
+
+// The parts of a path that show in `columns`, as byte ranges of the path,
+// with an ellipsis before the second when there is one.
+struct path_cut {
+  std::size_t head_end;    // [0, head_end) shows first
+  std::size_t tail_begin;  // then, after "…" when the two do not meet, [tail_begin, size)
+};
+
+path_cut cut_path(std::string_view path, const std::vector<glyph>& glyphs, int columns) {
+  int total = 0;
+  for (const glyph& g : glyphs) total += g.width;
+  if (total <= columns) return {path.size(), path.size()};
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t name_begin = separator == std::string_view::npos ? 0 : separator;
+  int tail_width = 0;
+  for (const glyph& g : glyphs) {
+    if (g.offset >= name_begin) tail_width += g.width;
+  }
+  if (tail_width + 1 <= columns && name_begin > 0) {
+    int head_width = 0;
+    std::size_t head_end = 0;
+    for (const glyph& g : glyphs) {
+      if (head_width + g.width > columns - 1 - tail_width) break;
+      head_width += g.width;
+      head_end = g.offset + g.length;
+    }
+    return {head_end, name_begin};
+  }
+  // Not even the file name fits: its end, after "…".
+  int tail = 0;
+  std::size_t tail_begin = path.size();
+  for (auto g = glyphs.rbegin(); g != glyphs.rend(); ++g) {
+    if (tail + g->width > columns - 1) break;
+    tail += g->width;
+    tail_begin = g->offset;
+  }
+  return {0, tail_begin};
+}
+
+void put_path(row_writer& row, const shown_path& shown, int columns, bool selected) {
+  const std::vector<glyph> glyphs = glyphs_of(shown.path);
+  const path_cut cut = cut_path(shown.path, glyphs, columns);
+  const char* base = selected ? selected_style : plain_style;
+  const char* found = selected ? selected_found_style : found_style;
+  bool ellipsis_put = cut.head_end == cut.tail_begin;
+  for (const glyph& g : glyphs) {
+    if (g.offset >= cut.head_end && g.offset < cut.tail_begin) continue;
+    if (!ellipsis_put && g.offset >= cut.tail_begin) {
+      row.style(base);
+      if (!row.put_text(ellipsis)) return;
+      ellipsis_put = true;
+    }
+    const bool in_match = g.offset >= shown.highlight_begin && g.offset < shown.highlight_end;
+    row.style(in_match ? found : base);
+    if (!row.put(shown.path, g)) return;
+  }
+  if (!ellipsis_put) {
+    row.style(base);
+    row.put_text(ellipsis);
+  }
+}
+
+std::string count_line(const view_state& state) {
+  std::string line = "  " + std::to_string(state.found) + (state.complete ? "" : "+") + " of " +
+                     std::to_string(state.entries);
+  if (!state.loaded) {
+    line += ", reading: " + std::to_string(state.bytes_read >> 20) + " MB";
+  }
+  return line;
+}
+
+char ascii_lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
+
+}  // namespace
+
+int path_rows(toolkit::terminal_size size) { return std::max(0, size.rows - 2); }
+
+frame make_frame(const view_state& state) {
+  const int columns = std::max(1, state.size.columns);
+  const int rows = std::max(1, state.size.rows);
+  frame made;
+
+  // The query line, scrolled so that the cursor stays in the window.
+  const std::vector<glyph> query_glyphs = glyphs_of(state.query);
+  std::size_t first = 0;
+  auto cursor_column = [&](std::size_t from) {
+    int width = 2;
+    for (std::size_t i = from; i < query_glyphs.size() && query_glyphs[i].offset < state.cursor;
+         ++i) {
+      width += query_glyphs[i].width;
+    }
+    return width;
+  };
+  while (first < query_glyphs.size() && query_glyphs[first].offset < state.cursor &&
+         cursor_column(first) > columns - 1) {
+    ++first;
+  }
+  row_writer query_row(columns);
+  query_row.style(plain_style);
+  query_row.put_text("> ");
+  for (std::size_t i = first; i < query_glyphs.size(); ++i) {
+    if (!query_row.put(state.query, query_glyphs[i])) break;
+  }
+  made.rows.push_back(query_row.finish());
+  made.cursor_column = std::min(cursor_column(first), columns - 1);
+
+  if (rows >= 2) {
+    row_writer count_row(columns);
+    count_row.style(count_style);
+    count_row.put_text(count_line(state));
+    made.rows.push_back(count_row.finish());
+  }
+  const int shown_rows = path_rows(state.size);
+  for (int i = 0; i < shown_rows; ++i) {
+    row_writer row(columns);
+    if (static_cast<std::size_t>(i) < state.paths.size()) {
+      const bool selected = static_cast<std::size_t>(i) == state.selected;
+      row.style(selected ? selected_style : plain_style);
+      row.put_text(selected ? "> " : "  ");
+      put_path(row, state.paths[i], columns - row.width(), selected);
+    }
+    made.rows.push_back(row.finish());
+  }
+  return made;
+}
+
+std::string draw(const frame* before, const frame& now) {
+  std::string out = "\x1b[?25l";
+  const bool whole = before == nullptr || before->rows.size() != now.rows.size();
+  if (whole) out += "\x1b[0m\x1b[H\x1b[2J";
+  for (std::size_t i = 0; i < now.rows.size(); ++i) {
+    if (!whole && before->rows[i] == now.rows[i]) continue;
+    out += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + now.rows[i];
+  }
+  out += "\x1b[" + std::to_string(now.cursor_row + 1) + ";" +
+         std::to_string(now.cursor_column + 1) + "H\x1b[?25h";
+  return out;
+}
+
+std::string shorten_path(std::string_view path, int columns) {
+  row_writer row(columns);
+  put_path(row, shown_path{path, 0, 0}, columns, false);
+  std::string styled = row.finish();
+  // Only the plain text: drop the style sequences.
+  std::string plain;
+  for (std::size_t i = 0; i < styled.size(); ++i) {
+    if (styled[i] == '\x1b') {
+      i = styled.find('m', i);
+      continue;
+    }
+    plain += styled[i];
+  }
+  return plain;
+}
+
+shown_path highlight_range(std::string_view path, std::string_view query) {
+  shown_path shown{path, 0, 0};
+  if (query.empty()) return shown;
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t name_begin = separator == std::string_view::npos ? 0 : separator + 1;
+  for (std::size_t at = name_begin; at + query.size() <= path.size(); ++at) {
+    std::size_t i = 0;
+    while (i < query.size() && ascii_lower(path[at + i]) == ascii_lower(query[i])) ++i;
+    if (i == query.size()) {
+      shown.highlight_begin = at;
+      shown.highlight_end = at + query.size();
+      return shown;
+    }
+  }
+  return shown;
+}
+
+}  // namespace finder

@@ -1,0 +1,72 @@
+// The finder's view: turns what the search session knows into a frame of
+// terminal rows, and a frame into the VT bytes that redraw only the rows that
+// changed. Pure code: no terminal in it.
+//
+// The rows, top to bottom: the query line ("> " and the query), the count
+// line, then one matching path per row, the selected one marked.
+#ifndef FINDER_VIEW_H_
+#define FINDER_VIEW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/detail/terminal.h"
+
+namespace finder {
+
+// A path to show, with the bytes [highlight_begin, highlight_end) of it that
+// the query matched (an empty range for none).
+struct shown_path {
+  std::string_view path;
+  std::size_t highlight_begin = 0;
+  std::size_t highlight_end = 0;
+};
+
+struct view_state {
+  std::string_view query;
+  std::size_t cursor = 0;  // byte offset in the query, at a character's start
+  std::uint64_t found = 0;
+  bool complete = false;  // `found` counts every match
+  std::uint64_t entries = 0;
+  std::uint64_t bytes_read = 0;
+  bool loaded = false;
+  std::vector<shown_path> paths;  // the rows of matches, from the top one shown
+  std::size_t selected = 0;       // the row in `paths` that is selected
+  toolkit::terminal_size size;
+};
+
+// One screenful: each row's text with its colours, no wider than the window.
+struct frame {
+  std::vector<std::string> rows;
+  int cursor_row = 0;
+  int cursor_column = 0;
+};
+
+// How many rows of matches a window of `size` shows.
+int path_rows(toolkit::terminal_size size);
+
+frame make_frame(const view_state& state);
+
+// The bytes that turn the screen showing `before` (null: unknown) into `now`:
+// only the rows that differ are drawn, the cursor is hidden meanwhile and put
+// at the query's cursor at the end.
+std::string draw(const frame* before, const frame& now);
+
+// The plain text a path shows in `columns`: the whole path when it fits;
+// else its start, "…" and its end from the last "\" or "/" on, so that the
+// file name stays visible; else "…" and as much of the file name's end as fits.
+// Example: shorten_path("C:\\very\\long\\a.txt", 12) => "C:\\ve…\\a.txt"
+std::string shorten_path(std::string_view path, int columns);
+
+// Where in `path` the query shows as found: its first place in the path's
+// file name (after the last "\" or "/") equal to `query` with A-Z and a-z
+// taken as one; an empty range when there is none.
+// Example: highlight_range("C:\\Docs\\Plan.TXT", "plan") => {8, 12}
+shown_path highlight_range(std::string_view path, std::string_view query);
+
+}  // namespace finder
+
+#endif  // FINDER_VIEW_H_

@@ -1,0 +1,76 @@
+// The keys a full-screen program reads, decoded from what a terminal sends
+// (bytes: UTF-8 text and VT escape sequences) or from what a Windows console
+// hands over (key events with UTF-16 text). Both decoders are pure, so every
+// case is tested without a terminal.
+#ifndef TOOLKIT_DETAIL_KEYS_H_
+#define TOOLKIT_DETAIL_KEYS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace toolkit {
+
+enum class key_kind {
+  none,  // nothing a program acts on (an unknown sequence, a lone control byte)
+  text,  // a character to insert; key::text holds its UTF-8
+  enter,
+  escape,
+  interrupt,  // Ctrl+C
+  backspace,
+  delete_forward,
+  clear_line,   // Ctrl+U
+  delete_word,  // Ctrl+W
+  left,
+  right,
+  home,
+  end,
+  up,
+  down,
+  page_up,
+  page_down,
+};
+
+struct key {
+  key_kind kind = key_kind::none;
+  std::string text;  // UTF-8 of one character, for key_kind::text only
+};
+
+// Decodes the first key of the bytes [data, data + size) a terminal sent and
+// returns how many bytes it took (at least 1), or 0 when the bytes are the
+// start of a key that needs more of them (an escape sequence or a UTF-8
+// character cut by a read). With `input_paused` set, no more bytes are coming
+// soon: a lone ESC is then the Escape key and an unfinished sequence is
+// taken as far as it goes. Bytes that are not valid UTF-8 are taken one at a
+// time as key_kind::none.
+// Example: decode_terminal_key("\x1b[A", 3, false, &k) => 3, k.kind == up
+// Example: decode_terminal_key("\x1b[", 2, false, &k) => 0
+// Example: decode_terminal_key("\xc3\xbcx", 3, false, &k) => 2, k.text == "\xc3\xbc"
+std::size_t decode_terminal_key(const char* data, std::size_t size, bool input_paused, key* out);
+
+// One key press as a Windows console reports it (a KEY_EVENT_RECORD with
+// bKeyDown set), in portable form.
+struct console_key_event {
+  std::uint16_t virtual_key = 0;  // VK_ code
+  char16_t unit = 0;              // UTF-16 code unit of the text; 0 for none
+  bool ctrl = false;              // a Ctrl key is held (and no AltGr)
+};
+
+// Turns console key events into keys. Holds a high surrogate until its low
+// half arrives in the next event, so a character outside the BMP becomes one
+// key; a surrogate without its other half becomes U+FFFD.
+// Example: {VK_LEFT} => left; {unit 0xD83D}, {unit 0xDE00} => none, then text "😀"
+class console_key_decoder {
+ public:
+  key decode(const console_key_event& event);
+
+ private:
+  char16_t high_surrogate_ = 0;  // waiting for its low half; 0 when none
+};
+
+// Appends the UTF-8 form of `code_point` to `out`.
+void append_utf8(char32_t code_point, std::string* out);
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_KEYS_H_
