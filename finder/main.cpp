@@ -8,10 +8,10 @@
 #include "interaction.h"
 #include "outputs.h"
 #include "session.h"
-#include "toolkit/command_line.h"
+#include "toolkit/detail/command_line.h"
+#include "toolkit/detail/output.h"
 #include "toolkit/detail/terminal.h"
 #include "toolkit/lines.h"
-#include "toolkit/output.h"
 
 int main(int argc, char** argv) {
   const toolkit::program_request request = toolkit::read_program_request(argc, argv);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "toolkit/output.h"
+#include "toolkit/detail/output.h"
 
 namespace finder {
 

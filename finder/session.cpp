@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "name_rule.h"
-#include "toolkit/byte_mask.h"
+#include "toolkit/detail/arranged_line.h"
+#include "toolkit/detail/byte_mask.h"
+#include "toolkit/detail/byte_scan.h"
+#include "toolkit/detail/name_query.h"
 
 namespace finder {
 namespace {
@@ -44,6 +46,12 @@ const char* name_start(const char* from, const char* at) {
   return at;
 }
 
+// The line at `line` taken apart; its text ends at its LF, a NUL, or `end`.
+toolkit::arranged_line line_at(const char* line, const char* end) {
+  const char* text_end = toolkit::find_first_of(line, end, '\n', '\0');
+  return toolkit::split_arranged_line(line, text_end, text_end != end && *text_end == '\n');
+}
+
 }  // namespace
 
 struct search_session::chunk {
@@ -76,7 +84,7 @@ struct search_session::job {
   std::size_t narrowing() const { return slices.size(); }
 
   std::string query;
-  name_rule rule;
+  toolkit::name_query rule;
   std::shared_ptr<job> base;  // whose matches the slices hold
   std::vector<slice> slices;
   std::size_t first_chunk = 0;
@@ -138,9 +146,8 @@ void search_session::read_list(std::unique_ptr<toolkit::block_reader> reader, st
     const char* text_end = text + offset + size;
     while (line < text_end) {
       const auto* feed = static_cast<const char*>(std::memchr(line, '\n', text_end - line));
-      const char* line_end = feed != nullptr ? feed : text_end;
-      line_parts parts;
-      if (split_line(line, line_end, feed != nullptr, &parts)) {
+      const toolkit::arranged_line parts = line_at(line, text_end);
+      if (parts.has_path()) {
         filling->starts.push_back(static_cast<std::uint32_t>(line - text));
         filling->names.insert(filling->names.end(), parts.name, parts.name_end);
         filling->names.push_back('\n');
@@ -245,7 +252,7 @@ void search_session::run_worker(job* current) {
 }
 
 void search_session::run_task(job& current, std::size_t task, std::vector<std::uint32_t>& found) {
-  const name_rule& rule = current.rule;
+  const toolkit::name_query& rule = current.rule;
   if (task < current.narrowing()) {
     const job::slice& slice = current.slices[task];
     const std::vector<std::uint32_t>& previous = current.base->results[slice.task]->found;
@@ -258,7 +265,7 @@ void search_session::run_task(job& current, std::size_t task, std::vector<std::u
       }
       const entry found_entry = entry_at(*holder, number);
       const char* name = found_entry.name.data();
-      if (rule.matches(name, name + found_entry.name.size())) found.push_back(number);
+      if (rule.found_in(name, name + found_entry.name.size())) found.push_back(number);
     }
     return;
   }
@@ -278,7 +285,7 @@ void search_session::run_task(job& current, std::size_t task, std::vector<std::u
     const char* name = name_start(at, candidate);
     index += static_cast<std::uint32_t>(count_feeds(at, name));
     const auto* name_end = static_cast<const char*>(std::memchr(name, '\n', names_end - name));
-    if (rule.matches(name, name_end)) found.push_back(scanned.first_entry + index);
+    if (rule.found_in(name, name_end)) found.push_back(scanned.first_entry + index);
     at = name_end + 1;
     ++index;
   }
@@ -302,9 +309,7 @@ entry search_session::entry_at(const chunk& holder, std::uint32_t entry_number) 
   const char* text = holder.text.data();
   const char* text_end = text + holder.text.size();
   const char* line = text + holder.starts[entry_number - holder.first_entry];
-  const auto* feed = static_cast<const char*>(std::memchr(line, '\n', text_end - line));
-  line_parts parts{line, line, line, line};  // every entry held splits
-  split_line(line, feed != nullptr ? feed : text_end, feed != nullptr, &parts);
+  const toolkit::arranged_line parts = line_at(line, text_end);
   return {std::string_view(parts.name, parts.name_end - parts.name),
           std::string_view(parts.path, parts.path_end - parts.path)};
 }

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "outputs.h"
-#include "search.h"
 #include "session.h"
 #include "support/bytes.h"
 #include "support/scratch_dir.h"
+#include "toolkit/detail/drive.h"
+#include "toolkit/detail/name_search.h"
+#include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
-#include "toolkit/output.h"
 
 namespace {
 
@@ -44,8 +45,12 @@ std::string searcher_results(const std::string& list, const std::string& query) 
   std::FILE* file = toolkit::open_list_file((dir / "file_arranged.txt").string().c_str());
   toolkit::block_reader reader(file);
   std::string found = toolkit::is_unicode(reader.encoding()) ? toolkit::utf8_mark : "";
-  searcher::search_list(reader, searcher::name_query(query),
-                        [&](const char* data, std::size_t size) { found.append(data, size); });
+  const toolkit::name_query name_query(query);
+  toolkit::drive_engine(reader, toolkit::name_search(name_query),
+                        [&](const char* data, std::size_t size) {
+                          found.append(data, size);
+                          return true;
+                        });
   std::fclose(file);
   return found;
 }
