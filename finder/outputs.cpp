@@ -17,20 +17,18 @@ bool write_query_file(const std::string& query) {
 bool write_results_file(const search_session& session) {
   std::FILE* file = toolkit::open_output_file("results.txt");
   if (file == nullptr) return false;
+  toolkit::result_list results(file, session.unicode());
   std::string pending;
-  bool written = true;
-  if (session.unicode()) pending = toolkit::utf8_mark;
   session.for_each_match([&](const entry& match) {
     pending.append(match.path.data(), match.path.size());
     pending.append(toolkit::line_end, toolkit::line_end_size);
     if (pending.size() >= toolkit::default_piece_size) {
-      written = toolkit::write_piece(file, pending.data(), pending.size()) && written;
+      results.write(pending.data(), pending.size());
       pending.clear();
     }
   });
-  if (!pending.empty())
-    written = toolkit::write_piece(file, pending.data(), pending.size()) && written;
-  return std::fclose(file) == 0 && written;
+  if (!pending.empty()) results.write(pending.data(), pending.size());
+  return results.close();
 }
 
 }  // namespace finder

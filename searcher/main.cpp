@@ -31,38 +31,27 @@ std::string read_query_line(std::FILE* query_file) {
   return std::string(line.begin, line.end);
 }
 
-// Writes each piece of output to the console, then to the result list, and
-// remembers whether every write to the result list went through. Results
-// from a list in Unicode are UTF-8: the result list begins with the mark,
-// and a console shows them through its Unicode output; the console never
-// gets the mark.
+// Writes each piece of output to the console, then to the result list.
+// Results from a list in Unicode are UTF-8: a console shows them through its
+// Unicode output, and never gets the mark that begins the result list.
 class match_output {
  public:
-  match_output(std::FILE* results, bool unicode) : results_(results), unicode_(unicode) {
-    if (unicode_)
-      keep(toolkit::write_piece(results_, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1));
-  }
+  match_output(std::FILE* results, bool unicode) : results_(results, unicode), unicode_(unicode) {}
 
   // Always true: the console gets every match even when the result list
   // can no longer take them, and the failure is told after them.
   bool write(const char* data, std::size_t size) {
     toolkit::write_standard_output(data, size, /*utf8=*/unicode_);
-    keep(toolkit::write_piece(results_, data, size));
+    results_.write(data, size);
     return true;
   }
 
   // Closes the result list; true when all of it reached the file.
-  bool close() {
-    const bool closed = std::fclose(results_) == 0;
-    return written_ && closed;
-  }
+  bool close() { return results_.close(); }
 
  private:
-  void keep(bool written) { written_ = written_ && written; }
-
-  std::FILE* results_;
+  toolkit::result_list results_;
   bool unicode_;
-  bool written_ = true;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Output files written in large binary pieces.
 #include "toolkit/detail/output.h"
 
+#include "toolkit/decode.h"
+
 namespace toolkit {
 
 std::FILE* open_output_file(const char* path) {
@@ -11,6 +13,21 @@ std::FILE* open_output_file(const char* path) {
 
 bool write_piece(std::FILE* file, const char* data, std::size_t size) {
   return size == 0 || std::fwrite(data, 1, size, file) == size;
+}
+
+result_list::result_list(std::FILE* file, bool unicode) : file_(file) {
+  if (unicode) write(utf8_mark, sizeof utf8_mark - 1);
+}
+
+bool result_list::write(const char* data, std::size_t size) {
+  const bool piece_written = write_piece(file_, data, size);
+  written_ = written_ && piece_written;
+  return piece_written;
+}
+
+bool result_list::close() {
+  const bool closed = std::fclose(file_) == 0;
+  return written_ && closed;
 }
 
 }  // namespace toolkit

@@ -38,6 +38,27 @@ bool write_piece(std::FILE* file, const char* data, std::size_t size);
 // Returns false when a write failed. Flushes std::cout and stdout first.
 bool write_standard_output(const char* data, std::size_t size, bool utf8);
 
+// The result list a name search leaves ("results.txt"): for a Unicode list,
+// the UTF-8 mark, then the found paths as they are handed over. Remembers
+// whether every write went through.
+// Example: result_list(file, true).write("C:\\a\n", 5) => the file holds EF BB BF "C:\\a\n"
+class result_list {
+ public:
+  // Takes `file`, opened by open_output_file, and writes the mark when
+  // `unicode` is set.
+  result_list(std::FILE* file, bool unicode);
+
+  // Writes one piece of found paths; false when not all of it reached the file.
+  bool write(const char* data, std::size_t size);
+
+  // Closes the file; true when all that was handed over reached it.
+  bool close();
+
+ private:
+  std::FILE* file_;
+  bool written_ = true;
+};
+
 }  // namespace toolkit
 
 #endif  // TOOLKIT_DETAIL_OUTPUT_H_
