@@ -58,7 +58,8 @@ struct console_key_event {
 
 // Turns console key events into keys. Holds a high surrogate until its low
 // half arrives in the next event, so a character outside the BMP becomes one
-// key; a surrogate without its other half becomes U+FFFD.
+// key. A low half alone becomes U+FFFD; a high half whose partner does not
+// come next is dropped.
 // Example: {VK_LEFT} => left; {unit 0xD83D}, {unit 0xDE00} => none, then text "😀"
 class console_key_decoder {
  public:
