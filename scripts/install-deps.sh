@@ -4,11 +4,11 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake ninja-build g++ libgtest-dev googletest"
+  [build]="cmake ninja-build g++ libgtest-dev googletest tmux"
   [windows]="g++-mingw-w64-x86-64 wine wine64"
   [fuzz]="clang libclang-rt-dev valgrind"
   [install]="dpkg-dev pkgconf"
-  [bench]="hyperfine ripgrep time gawk mawk strace"
+  [bench]="hyperfine ripgrep time gawk mawk strace fzf"
 )
 
 wanted=("$@")

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The finder end to end in a real terminal: tmux runs it in a window of its
+# own, keys go in with send-keys, the screen comes back with capture-pane.
+# Enter must leave searchquery.txt and results.txt exactly as the searcher
+# writes them for that query, and print the selected path; Esc must leave no
+# file; either way the terminal's settings afterwards equal those before.
+#
+# Usage: finder_tmux_test.sh <searcher> <finder> [runner...]
+#   runner: what runs the finder, e.g. cmake/wine-run.sh <prefix> for the
+#   Windows program (wine gives it a real console in the tmux window).
+# Exits 77 (skipped) without tmux.
+set -euo pipefail
+
+command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+searcher=$1
+finder=$2
+shift 2
+runner=("$@")
+
+scratch=$(mktemp -d)
+socket=
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+runs=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$socket" capture-pane -p -t finder >&2 2>/dev/null || true
+  exit 1
+}
+
+# waits_for <text>: until the screen shows it (20 s at most).
+waits_for() {
+  for _ in $(seq 200); do
+    tmux -L "$socket" capture-pane -p -t finder 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+
+# A Unicode list (UTF-8 with its mark), names in several scripts.
+list_format='\xEF\xBB\xBF'\
+'notes.txt|C:\\Users\\anna\\notes.txt\n'\
+'Plan 2024.xlsx|C:\\Users\\anna\\Documents\\Plan 2024.xlsx\n'\
+'\xc3\x9cber uns.docx|C:\\Daten\\\xc3\x9cber uns.docx\n'\
+'planet.png|C:\\Pictures\\planet.png\n'\
+'\xe6\x97\xa5\xe6\x9c\xac.txt|C:\\\xe6\x97\xa5\xe6\x9c\xac\\\xe6\x97\xa5\xe6\x9c\xac.txt\n'\
+'readme|C:\\readme\n'
+# shellcheck disable=SC2059 # the format is the list
+make_list() { printf "$list_format" >"$1/file_arranged.txt"; }
+
+# start <folder>: starts the finder in <folder> in a tmux window, recording
+# the terminal settings before and after, and waits for its view.
+start() {
+  cat >"$scratch/run.sh" <<SCRIPT
+cd '$1'
+stty -g >'$scratch/stty.before'
+$(printf '%q ' "${runner[@]}" "$finder") >'$scratch/chosen.txt' 2>'$scratch/errors.txt'
+echo \$? >'$scratch/exit_code'
+stty -g >'$scratch/stty.after'
+touch '$scratch/done'
+sleep 60
+SCRIPT
+  rm -f "$scratch/done"
+  # A server of its own for each run: one that is still going away would
+  # take the next run with it.
+  [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket="finder-test-$$-$runs"
+  tmux -L "$socket" -f /dev/null new-session -d -s finder -x 80 -y 12 "bash '$scratch/run.sh'"
+  waits_for " of 6"
+}
+
+# keys <key...>: sends each, a moment apart.
+keys() {
+  for each in "$@"; do
+    tmux -L "$socket" send-keys -t finder "$each"
+    sleep 0.2
+  done
+}
+
+# finish <exit code>: waits for the finder to end with that code and checks
+# that the terminal settings are as before.
+finish() {
+  for _ in $(seq 200); do
+    [ -f "$scratch/done" ] && break
+    sleep 0.1
+  done
+  [ -f "$scratch/done" ] || fail "the finder did not end"
+  [ "$(cat "$scratch/exit_code")" = "$1" ] || fail "exit code $(cat "$scratch/exit_code"), not $1"
+  cmp -s "$scratch/stty.before" "$scratch/stty.after" ||
+    fail "terminal settings after: $(cat "$scratch/stty.after"), before: $(cat "$scratch/stty.before")"
+}
+
+# Typing, seeing, Enter.
+taken=$scratch/taken
+mkdir "$taken"
+make_list "$taken"
+start "$taken"
+keys pla
+waits_for "2 of 6"
+waits_for 'C:\Pictures\planet.png'
+keys Down Enter
+finish 0
+[ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\Pictures\planet.png' ] ||
+  fail "printed '$(cat "$scratch/chosen.txt")', not the selected path"
+
+# The searcher, given the query file the finder wrote, writes the same results.
+by_searcher=$scratch/by_searcher
+mkdir "$by_searcher"
+cp "$taken/file_arranged.txt" "$taken/searchquery.txt" "$by_searcher/"
+(cd "$by_searcher" && "${runner[@]}" "$searcher" </dev/null >/dev/null)
+[ "$(tr -d '\r' <"$taken/searchquery.txt")" = pla ] ||
+  fail "searchquery.txt holds '$(cat "$taken/searchquery.txt")'"
+cmp "$taken/results.txt" "$by_searcher/results.txt" || fail "results.txt differs from the searcher's"
+echo "Enter: the query, the results as the searcher's, the selected path"
+
+# Unicode typed in; Backspace and a new letter.
+unicode=$scratch/unicode
+mkdir "$unicode"
+make_list "$unicode"
+start "$unicode"
+keys "$(printf '\xc3\x9cbex')" BSpace r
+waits_for "1 of 6"
+waits_for "$(printf 'C:\\Daten\\\xc3\x9cber uns.docx')"
+keys Enter
+finish 0
+[ "$(tr -d '\r' <"$scratch/chosen.txt")" = "$(printf 'C:\\Daten\\\xc3\x9cber uns.docx')" ] ||
+  fail "printed '$(cat "$scratch/chosen.txt")' for a Unicode query"
+echo "Unicode: typed, found and printed"
+
+# Esc leaves and writes nothing; Ctrl+C too.
+left=$scratch/left
+mkdir "$left"
+make_list "$left"
+for leave in Escape C-c; do
+  start "$left"
+  keys not "$leave"
+  finish 1
+  [ ! -e "$left/searchquery.txt" ] && [ ! -e "$left/results.txt" ] || fail "$leave left files behind"
+  [ ! -s "$scratch/chosen.txt" ] || fail "$leave printed '$(cat "$scratch/chosen.txt")'"
+  echo "$leave: nothing written, nothing printed"
+done
