@@ -40,7 +40,7 @@ std::vector<glyph> glyphs_of(std::string_view text) {
 // Builds one row, never wider than its columns, switching styles as asked.
 class row_writer {
  public:
-  explicit row_writer(int columns) : columns_(columns) {}
+  explicit row_writer(int columns) : columns_(columns), full_width_(columns) {}
 
   void style(const char* sgr) {
     if (sgr != style_) {
@@ -75,13 +75,17 @@ class row_writer {
 
   int width() const { return width_; }
 
+  // The row, filled with blanks to its last column: it overwrites what was
+  // there without an erase, which some consoles redraw wrongly (wine's).
   std::string finish() {
     if (style_ != plain_style && style_ != nullptr) text_ += plain_style;
+    text_.append(static_cast<std::size_t>(std::max(0, full_width_ - width_)), ' ');
     return std::move(text_);
   }
 
  private:
   int columns_;
+  int full_width_;
   int width_ = 0;
   std::string text_;
   const char* style_ = nullptr;
@@ -218,7 +222,7 @@ std::string draw(const frame* before, const frame& now) {
   if (whole) out += "\x1b[0m\x1b[H\x1b[2J";
   for (std::size_t i = 0; i < now.rows.size(); ++i) {
     if (!whole && before->rows[i] == now.rows[i]) continue;
-    out += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + now.rows[i];
+    out += "\x1b[" + std::to_string(i + 1) + ";1H" + now.rows[i];
   }
   out += "\x1b[" + std::to_string(now.cursor_row + 1) + ";" +
          std::to_string(now.cursor_column + 1) + "H\x1b[?25h";

@@ -14,7 +14,8 @@ namespace {
 
 using testing_support::shown;
 
-// A row as it reads on the screen: the style sequences dropped.
+// A row as it reads on the screen: the style sequences dropped, and the
+// blanks that fill it to the window's width.
 std::string plain(const std::string& row) {
   std::string text;
   for (std::size_t i = 0; i < row.size(); ++i) {
@@ -24,7 +25,7 @@ std::string plain(const std::string& row) {
     }
     text += row[i];
   }
-  return text;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 TEST(FinderView, MeasuresTextInColumns) {
@@ -132,7 +133,7 @@ TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
   } cases[] = {
       {1, 40, {"> pl"}},
       {2, 40, {"> pl", "  2 of 10"}},
-      {3, 1, {">", " ", " "}},
+      {3, 1, {">", "", ""}},
       {1, 1, {">"}},
       {4, 6, {"> pl", "  2 of", "  \xe2\x80\xa6txt", "> \xe2\x80\xa6txt"}},
   };
@@ -141,6 +142,18 @@ TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
     std::vector<std::string> rows;
     for (const std::string& text : made.rows) rows.push_back(plain(text));
     EXPECT_EQ(rows, row.expected) << row.rows << " x " << row.columns;
+    for (const std::string& text : made.rows) {
+      // Each row fills the width exactly, blanks included: it overwrites the old one.
+      std::string shown_text;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+          i = text.find('m', i);
+          continue;
+        }
+        shown_text += text[i];
+      }
+      EXPECT_EQ(finder::text_width(shown_text), row.columns) << shown(text);
+    }
     EXPECT_LT(made.cursor_column, row.columns) << row.rows << " x " << row.columns;
   }
 }

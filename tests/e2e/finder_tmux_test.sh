@@ -29,9 +29,9 @@ fail() {
   exit 1
 }
 
-# waits_for <text>: until the screen shows it (20 s at most).
+# waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
 waits_for() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     tmux -L "$socket" capture-pane -p -t finder 2>/dev/null | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -50,12 +50,14 @@ list_format='\xEF\xBB\xBF'\
 make_list() { printf "$list_format" >"$1/file_arranged.txt"; }
 
 # start <folder>: starts the finder in <folder> in a tmux window, recording
-# the terminal settings before and after, and waits for its view.
+# the terminal settings before and after, and waits for its view. Standard
+# error stays the window's: wine draws its console there when standard
+# output is redirected.
 start() {
   cat >"$scratch/run.sh" <<SCRIPT
 cd '$1'
 stty -g >'$scratch/stty.before'
-$(printf '%q ' "${runner[@]}" "$finder") >'$scratch/chosen.txt' 2>'$scratch/errors.txt'
+$(printf '%q ' "${runner[@]}" "$finder") >'$scratch/chosen.txt'
 echo \$? >'$scratch/exit_code'
 stty -g >'$scratch/stty.after'
 touch '$scratch/done'

@@ -19,8 +19,10 @@
 namespace toolkit {
 namespace {
 
-constexpr char enter_screen[] = "\x1b[?1049h\x1b[H\x1b[2J";
-constexpr char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The alternate screen, where lines never wrap, so that a row that fills the
+// last line does not scroll.
+constexpr char enter_screen[] = "\x1b[?1049h\x1b[?7l\x1b[H\x1b[2J";
+constexpr char leave_screen[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // What a signal handler needs to give the terminal back; set while open.
 volatile std::sig_atomic_t open_fd = -1;
