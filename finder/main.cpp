@@ -25,14 +25,11 @@ int main(int argc, char** argv) {
     std::cerr << finder::no_terminal_text();
     return 2;
   }
-  std::FILE* list = toolkit::open_list_file("file_arranged.txt");
-  if (list == nullptr) {
+  finder::search_session session;
+  if (!session.load("file_arranged.txt")) {
     finder::show_and_wait(*screen, "Error.  'file_arranged.txt' wan't found.\r\n");
     return 1;
   }
-
-  finder::search_session session;
-  session.load(list);
   const finder::choice chosen = finder::interact(*screen, session);
   screen.reset();  // the terminal as it was, before anything is printed
   if (!chosen.taken) return 1;

@@ -7,6 +7,8 @@
 #include "toolkit/detail/arranged_line.h"
 #include "toolkit/detail/byte_mask.h"
 #include "toolkit/detail/byte_scan.h"
+#include "toolkit/detail/line_index.h"
+#include "toolkit/detail/mapped_file.h"
 #include "toolkit/detail/name_query.h"
 
 namespace finder {
@@ -23,6 +25,10 @@ constexpr std::size_t narrowing_slice = std::size_t{1} << 16;
 // Narrowing checks each previous match on its own; a scan of the names is
 // quicker once more than this share of the entries are to be checked.
 constexpr std::uint64_t narrowing_share = 8;
+
+// The room a names buffer keeps past the text's size: a name is copied
+// sixteen bytes at a time.
+constexpr std::size_t name_copy_slack = 32;
 
 // How many LFs [begin, end) holds.
 std::size_t count_feeds(const char* begin, const char* end) {
@@ -55,20 +61,48 @@ toolkit::arranged_line line_at(const char* line, const char* end) {
 }  // namespace
 
 struct search_session::chunk {
-  std::vector<char> text;             // whole lines of the list
+  const char* text = nullptr;  // whole lines: of the mapped list, or `decoded`
+  std::size_t size = 0;
+  std::vector<char> decoded;          // the text of a list read through the block reader
   std::vector<std::uint32_t> starts;  // where each entry's line starts in text
-  std::vector<char> names;            // each entry's name part, then an LF
-  std::uint32_t first_entry = 0;      // the number of its first entry in the list
+  // Each entry's name part, then an LF, in a buffer as large as the text and
+  // a copy's slack: names never take more room than their lines. Its pages
+  // past the names are never touched.
+  std::unique_ptr<char[]> names;
+  std::size_t names_size = 0;
+  std::uint32_t first_entry = 0;  // the number of its first entry in the list
+
+  void make_room_for_names(std::size_t text_capacity) {
+    names.reset(new char[text_capacity + name_copy_slack]);
+  }
+
+  void add_entry(const char* line, const char* name, const char* name_end) {
+    starts.push_back(static_cast<std::uint32_t>(line - text));
+    char* out = names.get() + names_size;
+    const auto length = static_cast<std::size_t>(name_end - name);
+    if (length + 15 <= static_cast<std::size_t>(text + size - name)) {
+      // Sixteen bytes at a time, past the name's end (inside the text) into
+      // the slack: most names take one or two such copies.
+      for (const char* at = name; at < name_end; at += 16, out += 16) std::memcpy(out, at, 16);
+    } else {
+      std::memcpy(out, name, length);
+    }
+    names_size += length;
+    names[names_size++] = '\n';
+  }
 };
 
-namespace {
-
-struct task_result {
+struct search_session::task_result {
   std::vector<std::uint32_t> found;  // entry numbers, in list order
-  std::atomic<bool> done{false};     // found is final; set only for a task run to its end
-};
+  // Every entry of a chunk, for the empty query: a range, not a list.
+  std::uint32_t every_from = 0, every_count = 0;
+  std::atomic<bool> done{false};  // final; set only for a task run to its end
 
-}  // namespace
+  std::size_t size() const { return found.size() + every_count; }
+  std::uint32_t at(std::size_t i) const {
+    return every_count != 0 ? every_from + static_cast<std::uint32_t>(i) : found[i];
+  }
+};
 
 // One query's search. Tasks are numbered in list order: first those that
 // check the matches of a previous search (`slices`), then one per chunk from
@@ -99,7 +133,8 @@ namespace {
 
 // Among the tasks of a stopped search, how many form a run of finished ones
 // from the first; every narrowing task must be among them.
-std::size_t finished_run(const std::vector<std::unique_ptr<task_result>>& results) {
+template <typename Results>
+std::size_t finished_run(const Results& results) {
   std::size_t run = 0;
   while (run < results.size() && results[run]->done.load()) ++run;
   return run;
@@ -116,12 +151,116 @@ search_session::~search_session() {
   if (loader_.joinable()) loader_.join();
 }
 
-void search_session::load(std::FILE* list) {
+bool search_session::load(const char* path) {
+  auto mapped = std::make_unique<toolkit::mapped_file>(path);
+  if (mapped->mapped()) {
+    const std::size_t head = std::min(mapped->size(), toolkit::encoding_head_size);
+    const toolkit::recognised_encoding found = toolkit::recognise_encoding(mapped->data(), head);
+    if (found.encoding == toolkit::text_encoding::bytes ||
+        found.encoding == toolkit::text_encoding::utf8) {
+      unicode_ = toolkit::is_unicode(found.encoding);
+      const char* text = mapped->data() + found.mark_size;
+      const std::size_t size = mapped->size() - found.mark_size;
+      mapped_ = std::move(mapped);
+      loader_ = std::thread([this, text, size] { read_mapped(text, size); });
+      search(std::string());
+      return true;
+    }
+  }
+  // UTF-16, decoded while it is read, and what cannot be mapped.
+  std::FILE* list = toolkit::open_list_file(path);
+  if (list == nullptr) return false;
   auto reader = std::make_unique<toolkit::block_reader>(list);
   unicode_ = toolkit::is_unicode(reader->encoding());
   loader_ =
       std::thread([this, list, r = std::move(reader)]() mutable { read_list(std::move(r), list); });
   search(std::string());
+  return true;
+}
+
+namespace {
+
+// Adds the line at `line` to the chunk when it has a path part, and returns
+// where the next line starts: one line taken apart on its own.
+template <typename Chunk>
+const char* index_one_line(Chunk& filling, const char* line, const char* text_end) {
+  const char* stop = toolkit::find_first_of(line, text_end, '\n', '\0');
+  const bool at_line_feed = stop != text_end && *stop == '\n';
+  const toolkit::arranged_line parts = toolkit::split_arranged_line(line, stop, at_line_feed);
+  if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
+  if (!at_line_feed && stop != text_end) {
+    stop = static_cast<const char*>(std::memchr(stop, '\n', text_end - stop));
+    if (stop == nullptr) stop = text_end;
+  }
+  return stop == text_end ? text_end : stop + 1;
+}
+
+}  // namespace
+
+void search_session::index_lines(chunk& filling, std::size_t from) {
+  const char* text = filling.text;
+  const char* text_end = text + filling.size;
+  // Window by window, the line feeds and separators found 64 bytes at a
+  // time, as the searcher walks its blocks.
+  toolkit::line_index index;
+  const auto next_separator = [&index](const char* at, const char* limit) {
+    return index.next_separator(at, limit);
+  };
+  const char* line = text + from;
+  while (line < text_end) {
+    if (!index.build(line, text_end, toolkit::line_index::first_byte{false, 0, 0})) {
+      // A window that holds a NUL: its lines one at a time.
+      const std::size_t left = static_cast<std::size_t>(text_end - line);
+      const char* window_end = line + std::min(left, toolkit::line_index::window_size);
+      while (line < window_end) line = index_one_line(filling, line, text_end);
+      continue;
+    }
+    const char* window_start = line;
+    const char* window_end = index.end();
+    while (line < window_end) {
+      const char* feed = index.next_feed(line, window_end);
+      if (feed == nullptr) {
+        // A line past the window: at the text's end, or longer than a
+        // window, it is taken apart on its own; else the next window
+        // starts with it.
+        if (window_end == text_end || line == window_start) {
+          line = index_one_line(filling, line, text_end);
+        }
+        break;
+      }
+      const toolkit::arranged_line parts =
+          toolkit::split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
+      if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
+      line = feed + 1;
+    }
+  }
+}
+
+void search_session::read_mapped(const char* text, std::size_t size) {
+  std::size_t chunk_size = first_chunk_size;
+  std::uint32_t entries = 0;
+  for (std::size_t at = 0; at < size && !closing_;) {
+    std::size_t end = std::min(size, at + chunk_size);
+    if (end < size) {
+      // The chunk ends after a line feed.
+      const auto* feed =
+          static_cast<const char*>(std::memchr(text + end - 1, '\n', size - end + 1));
+      end = feed != nullptr ? static_cast<std::size_t>(feed - text) + 1 : size;
+    }
+    auto filling = std::make_unique<chunk>();
+    filling->text = text + at;
+    filling->size = end - at;
+    filling->first_entry = entries;
+    filling->starts.reserve(filling->size / 48);
+    filling->make_room_for_names(filling->size);
+    index_lines(*filling, 0);
+    entries += static_cast<std::uint32_t>(filling->starts.size());
+    bytes_read_ = end;
+    publish(std::move(filling));
+    at = end;
+    chunk_size = std::min(chunk_size * 2, largest_chunk_size);
+  }
+  finish_loading();
 }
 
 void search_session::read_list(std::unique_ptr<toolkit::block_reader> reader, std::FILE* list) {
@@ -132,33 +271,30 @@ void search_session::read_list(std::unique_ptr<toolkit::block_reader> reader, st
   char* end = nullptr;
   while (!closing_ && reader->next(&begin, &end)) {
     const auto size = static_cast<std::size_t>(end - begin);
-    if (!filling->text.empty() && filling->text.size() + size > chunk_size) {
+    if (!filling->decoded.empty() && filling->decoded.size() + size > chunk_size) {
+      entries += static_cast<std::uint32_t>(filling->starts.size());
       publish(std::move(filling));
       chunk_size = std::min(chunk_size * 2, largest_chunk_size);
       filling = std::make_unique<chunk>();
       filling->first_entry = entries;
     }
-    if (filling->text.empty()) filling->text.reserve(std::max(chunk_size, size));
-    const std::size_t offset = filling->text.size();
-    filling->text.insert(filling->text.end(), begin, end);
-    const char* text = filling->text.data();
-    const char* line = text + offset;
-    const char* text_end = text + offset + size;
-    while (line < text_end) {
-      const auto* feed = static_cast<const char*>(std::memchr(line, '\n', text_end - line));
-      const toolkit::arranged_line parts = line_at(line, text_end);
-      if (parts.has_path()) {
-        filling->starts.push_back(static_cast<std::uint32_t>(line - text));
-        filling->names.insert(filling->names.end(), parts.name, parts.name_end);
-        filling->names.push_back('\n');
-        ++entries;
-      }
-      line = feed != nullptr ? feed + 1 : text_end;
+    if (filling->decoded.empty()) {
+      filling->decoded.reserve(std::max(chunk_size, size));
+      filling->make_room_for_names(filling->decoded.capacity());
     }
+    const std::size_t offset = filling->decoded.size();
+    filling->decoded.insert(filling->decoded.end(), begin, end);
+    filling->text = filling->decoded.data();
+    filling->size = filling->decoded.size();
+    index_lines(*filling, offset);
     bytes_read_ += size;
   }
   std::fclose(list);
-  if (!filling->text.empty()) publish(std::move(filling));
+  if (!filling->decoded.empty()) publish(std::move(filling));
+  finish_loading();
+}
+
+void search_session::finish_loading() {
   {
     std::lock_guard<std::mutex> lock(chunks_mutex_);
     loaded_ = true;
@@ -167,8 +303,6 @@ void search_session::read_list(std::unique_ptr<toolkit::block_reader> reader, st
 }
 
 void search_session::publish(std::unique_ptr<chunk> done) {
-  done->starts.shrink_to_fit();
-  done->names.shrink_to_fit();
   const std::size_t count = done->starts.size();
   {
     std::lock_guard<std::mutex> lock(chunks_mutex_);
@@ -197,13 +331,13 @@ void search_session::search(const std::string& query) {
     const std::size_t run = finished_run(base.results);
     const std::size_t covered = base.first_chunk + (run - base.narrowing());
     std::uint64_t base_found = 0;
-    for (std::size_t t = 0; t < run; ++t) base_found += base.results[t]->found.size();
+    for (std::size_t t = 0; t < run; ++t) base_found += base.results[t]->size();
     const chunk* last = covered > 0 ? chunk_at(covered - 1) : nullptr;
     const std::uint64_t covered_entries =
         last != nullptr ? last->first_entry + last->starts.size() : 0;
     if (covered > 0 && base_found * narrowing_share <= covered_entries) {
       for (std::size_t t = 0; t < run; ++t) {
-        const std::size_t found = base.results[t]->found.size();
+        const std::size_t found = base.results[t]->size();
         for (std::size_t at = 0; at < found; at += narrowing_slice) {
           next->slices.push_back({t, at, std::min(found, at + narrowing_slice)});
         }
@@ -245,21 +379,22 @@ void search_session::run_worker(job* current) {
       }
       result = current->results[task].get();
     }
-    run_task(*current, task, result->found);
+    run_task(*current, task, *result);
     if (current->cancelled) return;  // a cut-short answer is never taken as one
     result->done.store(true);
   }
 }
 
-void search_session::run_task(job& current, std::size_t task, std::vector<std::uint32_t>& found) {
+void search_session::run_task(job& current, std::size_t task, task_result& result) {
+  std::vector<std::uint32_t>& found = result.found;
   const toolkit::name_query& rule = current.rule;
   if (task < current.narrowing()) {
     const job::slice& slice = current.slices[task];
-    const std::vector<std::uint32_t>& previous = current.base->results[slice.task]->found;
+    const task_result& previous = *current.base->results[slice.task];
     const chunk* holder = nullptr;
     for (std::size_t i = slice.begin; i < slice.end; ++i) {
       if ((i & 0xfff) == 0 && current.cancelled.load(std::memory_order_relaxed)) return;
-      const std::uint32_t number = previous[i];
+      const std::uint32_t number = previous.at(i);
       if (holder == nullptr || number - holder->first_entry >= holder->starts.size()) {
         holder = chunk_of(number);
       }
@@ -272,11 +407,12 @@ void search_session::run_task(job& current, std::size_t task, std::vector<std::u
   const chunk& scanned = *chunk_at(current.first_chunk + (task - current.narrowing()));
   const std::uint32_t count = static_cast<std::uint32_t>(scanned.starts.size());
   if (rule.empty()) {
-    for (std::uint32_t i = 0; i < count; ++i) found.push_back(scanned.first_entry + i);
+    result.every_from = scanned.first_entry;
+    result.every_count = count;
     return;
   }
-  const char* names = scanned.names.data();
-  const char* names_end = names + scanned.names.size();
+  const char* names = scanned.names.get();
+  const char* names_end = names + scanned.names_size;
   const char* at = names;  // the start of the name numbered `index`
   std::uint32_t index = 0;
   while (at < names_end && !current.cancelled.load(std::memory_order_relaxed)) {
@@ -306,8 +442,8 @@ const search_session::chunk* search_session::chunk_of(std::uint32_t entry_number
 }
 
 entry search_session::entry_at(const chunk& holder, std::uint32_t entry_number) const {
-  const char* text = holder.text.data();
-  const char* text_end = text + holder.text.size();
+  const char* text = holder.text;
+  const char* text_end = text + holder.size;
   const char* line = text + holder.starts[entry_number - holder.first_entry];
   const toolkit::arranged_line parts = line_at(line, text_end);
   return {std::string_view(parts.name, parts.name_end - parts.name),
@@ -330,7 +466,7 @@ session_status search_session::status() const {
   now.complete = is_complete(*current_);
   std::lock_guard<std::mutex> lock(current_->results_mutex);
   const std::size_t run = finished_run(current_->results);
-  for (std::size_t t = 0; t < run; ++t) now.found += current_->results[t]->found.size();
+  for (std::size_t t = 0; t < run; ++t) now.found += current_->results[t]->size();
   return now;
 }
 
@@ -342,13 +478,13 @@ std::vector<std::uint32_t> search_session::match_numbers(std::size_t first,
   const std::size_t run = finished_run(current_->results);
   std::size_t skip = first;
   for (std::size_t t = 0; t < run && numbers.size() < count; ++t) {
-    const std::vector<std::uint32_t>& found = current_->results[t]->found;
+    const task_result& found = *current_->results[t];
     if (skip >= found.size()) {
       skip -= found.size();
       continue;
     }
     const std::size_t take = std::min(found.size() - skip, count - numbers.size());
-    numbers.insert(numbers.end(), found.begin() + skip, found.begin() + skip + take);
+    for (std::size_t i = skip; i < skip + take; ++i) numbers.push_back(found.at(i));
     skip = 0;
   }
   return numbers;
@@ -373,7 +509,8 @@ void search_session::for_each_match(const std::function<void(const entry&)>& tak
   std::lock_guard<std::mutex> lock(current_->results_mutex);
   const chunk* holder = nullptr;
   for (const auto& result : current_->results) {
-    for (std::uint32_t number : result->found) {
+    for (std::size_t i = 0; i < result->size(); ++i) {
+      const std::uint32_t number = result->at(i);
       if (holder == nullptr || number - holder->first_entry >= holder->starts.size()) {
         holder = chunk_of(number);
       }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/detail/mapped_file.h"
 #include "toolkit/lines.h"
 
 namespace finder {
@@ -44,9 +45,11 @@ class search_session {
   search_session(const search_session&) = delete;
   search_session& operator=(const search_session&) = delete;
 
-  // Starts reading `list` in the background; the session closes it. The
-  // encoding is known when this returns. Call once, before anything else.
-  void load(std::FILE* list);
+  // Starts reading the list file `path` in the background: mapped into
+  // memory where it can be taken as it stands (8-bit or UTF-8), else read
+  // and decoded. The encoding is known when this returns. Returns false when
+  // the file cannot be opened. Call once, before anything else.
+  bool load(const char* path);
 
   // True when the list is Unicode (its text is UTF-8).
   bool unicode() const { return unicode_; }
@@ -70,12 +73,16 @@ class search_session {
 
  private:
   struct chunk;
+  struct task_result;
   struct job;
 
+  void read_mapped(const char* text, std::size_t size);
   void read_list(std::unique_ptr<toolkit::block_reader> reader, std::FILE* list);
+  static void index_lines(chunk& filling, std::size_t from);
+  void finish_loading();
   void publish(std::unique_ptr<chunk> done);
   void run_worker(job* current);
-  void run_task(job& current, std::size_t task, std::vector<std::uint32_t>& found);
+  void run_task(job& current, std::size_t task, task_result& result);
   const chunk* chunk_at(std::size_t index) const;
   const chunk* chunk_of(std::uint32_t entry_number) const;
   entry entry_at(const chunk& holder, std::uint32_t entry_number) const;
@@ -85,6 +92,7 @@ class search_session {
 
   unsigned workers_;
   bool unicode_ = false;
+  std::unique_ptr<toolkit::mapped_file> mapped_;
   std::thread loader_;
 
   mutable std::mutex chunks_mutex_;

@@ -64,7 +64,7 @@ std::string finder_results(const std::string& list, const std::vector<std::strin
   const in_scratch_dir here;
   here.dir().write("file_arranged.txt", list);
   finder::search_session session(workers);
-  session.load(toolkit::open_list_file("file_arranged.txt"));
+  session.load("file_arranged.txt");
   for (const std::string& query : queries) {
     session.search(query);
     if (wait_between) session.wait();
@@ -211,7 +211,7 @@ TEST(FinderSession, FirstMatchesAreTheFirstOfTheAnswer) {
   list_maker make(10);
   here.dir().write("file_arranged.txt", make.list(200000));
   finder::search_session session;
-  session.load(toolkit::open_list_file("file_arranged.txt"));
+  session.load("file_arranged.txt");
   session.search("b");
   std::vector<finder::entry> early;
   while (early.size() < 5) early = session.matches(0, 5);

@@ -1,0 +1,124 @@
+// The finder's search session on a list, timed directly: loading, the first
+// screen, and each keystroke of a scripted session to its first screenful and
+// to its full count; its own memory per line. bench/finder.sh drives it.
+//
+// Usage: finder_bench LIST [ROWS]
+// Prints one line per measure: "<name> <value> <unit>".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "session.h"
+#include "toolkit/lines.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double milliseconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// The resident memory of the process now, in bytes (Linux).
+std::uint64_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  const std::size_t at =
+      static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[at];
+}
+
+// The keystrokes of a scripted session: typing a query letter by letter,
+// Backspace, typing again, a one-letter query, a query without a match.
+std::vector<std::string> scripted_queries() {
+  std::vector<std::string> queries;
+  const std::string typed = "contract";
+  for (std::size_t i = 1; i <= typed.size(); ++i) queries.push_back(typed.substr(0, i));
+  for (std::size_t i = typed.size() - 1; i >= typed.size() - 4; --i)
+    queries.push_back(typed.substr(0, i));
+  for (std::size_t i = typed.size() - 3; i <= typed.size(); ++i)
+    queries.push_back(typed.substr(0, i));
+  queries.push_back("");
+  queries.push_back("e");
+  queries.push_back("");
+  const std::string report = "report.pdf";
+  for (std::size_t i = 1; i <= report.size(); ++i) queries.push_back(report.substr(0, i));
+  queries.push_back("");
+  const std::string none = "zqxj";
+  for (std::size_t i = 1; i <= none.size(); ++i) queries.push_back(none.substr(0, i));
+  return queries;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: finder_bench LIST [ROWS]\n");
+    return 2;
+  }
+  const std::size_t rows = argc > 2 ? std::stoul(argv[2]) : 40;
+  const std::uint64_t memory_before = resident_bytes();
+
+  // Loading: the first screen, then the whole list.
+  const auto load_start = clock_type::now();
+  finder::search_session session;
+  session.load(argv[1]);
+  while (session.matches(0, rows).size() < rows && !session.status().complete)
+    std::this_thread::yield();
+  const double first_screen = milliseconds_since(load_start);
+  session.wait();
+  const double loaded = milliseconds_since(load_start);
+  const finder::session_status status = session.status();
+  std::printf("first_screen %.1f ms\nloaded %.1f ms\nentries %llu lines\ntext %.1f MB\n",
+              first_screen, loaded, static_cast<unsigned long long>(status.entries),
+              static_cast<double>(status.bytes_read) / 1e6);
+  const std::uint64_t memory_loaded = resident_bytes();
+
+  // Keystrokes: each a new search, as a key would start it.
+  std::vector<double> to_screen, to_count;
+  std::uint64_t memory_peak = memory_loaded;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& query : scripted_queries()) {
+      const auto key = clock_type::now();
+      session.search(query);
+      while (session.matches(0, rows).size() < rows && !session.status().complete) {
+        std::this_thread::yield();
+      }
+      to_screen.push_back(milliseconds_since(key));
+      session.wait();
+      to_count.push_back(milliseconds_since(key));
+      memory_peak = std::max(memory_peak, resident_bytes());
+      if (round == 0) {
+        std::printf("key '%s' %.2f ms to the screen, %.2f ms to the count of %llu\n", query.c_str(),
+                    to_screen.back(), to_count.back(),
+                    static_cast<unsigned long long>(session.status().found));
+      }
+    }
+  }
+  std::printf("keystrokes %zu\n", to_screen.size());
+  std::printf("screen_p50 %.2f ms\nscreen_p99 %.2f ms\nscreen_max %.2f ms\n",
+              percentile(to_screen, 0.5), percentile(to_screen, 0.99), percentile(to_screen, 1.0));
+  std::printf("count_p50 %.2f ms\ncount_p99 %.2f ms\ncount_max %.2f ms\n",
+              percentile(to_count, 0.5), percentile(to_count, 0.99), percentile(to_count, 1.0));
+  const double own_loaded =
+      static_cast<double>(memory_loaded - memory_before) - static_cast<double>(status.bytes_read);
+  const double own_peak =
+      static_cast<double>(memory_peak - memory_before) - static_cast<double>(status.bytes_read);
+  std::printf("own_memory_loaded %.1f bytes/line\nown_memory_peak %.1f bytes/line\n",
+              own_loaded / static_cast<double>(status.entries),
+              own_peak / static_cast<double>(status.entries));
+  return 0;
+}

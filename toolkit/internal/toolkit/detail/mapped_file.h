@@ -1,0 +1,32 @@
+// A whole file mapped into memory for reading, so that a program that holds
+// a large list in memory shares the system's cached copy instead of making
+// its own.
+#ifndef TOOLKIT_DETAIL_MAPPED_FILE_H_
+#define TOOLKIT_DETAIL_MAPPED_FILE_H_
+
+#include <cstddef>
+
+namespace toolkit {
+
+class mapped_file {
+ public:
+  // Maps all of `path`. mapped() is false when it cannot be mapped (it cannot
+  // be opened, is empty, or the system refuses); read it another way then.
+  explicit mapped_file(const char* path);
+  ~mapped_file();
+  mapped_file(const mapped_file&) = delete;
+  mapped_file& operator=(const mapped_file&) = delete;
+
+  bool mapped() const { return data_ != nullptr; }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* handle_ = nullptr;  // what the platform needs to unmap
+};
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_MAPPED_FILE_H_
