@@ -237,29 +237,54 @@ void search_session::index_lines(chunk& filling, std::size_t from) {
 }
 
 void search_session::read_mapped(const char* text, std::size_t size) {
+  // The chunks, each ending after a line feed, planned at once; then indexed
+  // on every core and published in list order.
+  struct range {
+    std::size_t begin, end;
+  };
+  std::vector<range> ranges;
   std::size_t chunk_size = first_chunk_size;
-  std::uint32_t entries = 0;
-  for (std::size_t at = 0; at < size && !closing_;) {
+  for (std::size_t at = 0; at < size;) {
     std::size_t end = std::min(size, at + chunk_size);
     if (end < size) {
-      // The chunk ends after a line feed.
       const auto* feed =
           static_cast<const char*>(std::memchr(text + end - 1, '\n', size - end + 1));
       end = feed != nullptr ? static_cast<std::size_t>(feed - text) + 1 : size;
     }
-    auto filling = std::make_unique<chunk>();
-    filling->text = text + at;
-    filling->size = end - at;
-    filling->first_entry = entries;
-    filling->starts.reserve(filling->size / 48);
-    filling->make_room_for_names(filling->size);
-    index_lines(*filling, 0);
-    entries += static_cast<std::uint32_t>(filling->starts.size());
-    bytes_read_ = end;
-    publish(std::move(filling));
+    ranges.push_back({at, end});
     at = end;
     chunk_size = std::min(chunk_size * 2, largest_chunk_size);
   }
+
+  std::vector<std::unique_ptr<chunk>> indexed(ranges.size());
+  std::atomic<std::size_t> next_range{0};
+  std::mutex indexed_mutex;
+  std::size_t next_to_publish = 0;
+  std::uint32_t entries = 0;
+  const auto index_ranges = [&] {
+    for (std::size_t k = next_range++; k < ranges.size() && !closing_; k = next_range++) {
+      auto filling = std::make_unique<chunk>();
+      filling->text = text + ranges[k].begin;
+      filling->size = ranges[k].end - ranges[k].begin;
+      filling->starts.reserve(filling->size / 48);
+      filling->make_room_for_names(filling->size);
+      index_lines(*filling, 0);
+      std::lock_guard<std::mutex> lock(indexed_mutex);
+      indexed[k] = std::move(filling);
+      while (next_to_publish < indexed.size() && indexed[next_to_publish]) {
+        chunk& done = *indexed[next_to_publish];
+        done.first_entry = entries;
+        entries += static_cast<std::uint32_t>(done.starts.size());
+        bytes_read_ = ranges[next_to_publish].end;
+        publish(std::move(indexed[next_to_publish]));
+        ++next_to_publish;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < workers_; ++i) helpers.emplace_back(index_ranges);
+  index_ranges();
+  for (std::thread& helper : helpers) helper.join();
   finish_loading();
 }
 

@@ -22,7 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Every file an install holds, relative to its prefix.
 {
-  printf '%s\n' bin/arranger bin/searcher "$libdir/libtoolkit.a" \
+  printf '%s\n' bin/arranger bin/searcher bin/finder "$libdir/libtoolkit.a" \
     "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
     "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md
@@ -74,13 +74,14 @@ grep -qx "toolkit_DIR:PATH=$prefix/$libdir/cmake/toolkit" "$scratch/consumer/CMa
 check_consumer "consumer with find_package" "$scratch/consumer/file_name"
 build_with_pkg_config "consumer with pkg-config" "$prefix/$libdir/pkgconfig" "$scratch/file_name_pc"
 
-for name in arranger searcher; do
+for name in arranger searcher finder; do
   check_help_and_version "$scratch" "$prefix/bin/$name" "$name" "$version"
   # The help names the README's place under any prefix.
   readme=$(sed -n 's|^\(.*/README\.md\) under the prefix of any other install\.$|\1|p' <<<"$help_text")
   [ -f "$prefix/$readme" ] || fail "$name --help: no README at $prefix/$readme"
 done
 check_example "$scratch" "installed programs" "$prefix/bin/arranger" "$prefix/bin/searcher"
+check_finder_without_terminal "$scratch" "installed programs" "$prefix/bin/finder"
 
 # The Debian package.
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -97,11 +98,12 @@ dpkg-deb -x "$package" "$debroot"
 check_files "$package" "$debroot/usr"
 build_with_pkg_config "consumer on the package, with pkg-config" "$debroot/usr/$libdir/pkgconfig" \
   "$scratch/file_name_deb"
-for name in arranger searcher; do
+for name in arranger searcher finder; do
   check_help_and_version "$scratch" "$debroot/usr/bin/$name" "$name" "$version"
   readme=$(sed -n 's|^README: \(/.*/README\.md\) from the Debian package, or$|\1|p' <<<"$help_text")
   [ -f "$debroot$readme" ] || fail "$name --help: no README at $readme in the package"
   show_help_and_version "$name"
 done
 check_example "$scratch" "packaged programs" "$debroot/usr/bin/arranger" "$debroot/usr/bin/searcher"
+check_finder_without_terminal "$scratch" "packaged programs" "$debroot/usr/bin/finder"
 echo "install: $package and cmake --install work"

@@ -25,7 +25,7 @@ trap '"${wine_run[@]}" --stop; rm -rf "$scratch"' EXIT
 echo "Contents of $zip:"
 cmake -E tar tf "$zip" | grep -v '/$' | sort | tee "$scratch/zip.found"
 {
-  printf "$top/%s\n" bin/arranger.exe bin/searcher.exe "$libdir/libtoolkit.a" \
+  printf "$top/%s\n" bin/arranger.exe bin/searcher.exe bin/finder.exe "$libdir/libtoolkit.a" \
     "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
     "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md
@@ -38,7 +38,7 @@ diff "$scratch/zip.expected" "$scratch/zip.found" >&2 ||
 bin=$scratch/$top/bin
 runner=("${wine_run[@]}")
 crlf=1
-for name in arranger searcher; do
+for name in arranger searcher finder; do
   check_help_and_version "$scratch" "$bin/$name.exe" "$name" "$version"
   # The help names the README's place as seen from the program's folder.
   readme=$(sed -n 's|^README: \(.*README\.md\), seen from this program.s folder\.$|\1|p' <<<"$help_text")
@@ -47,3 +47,4 @@ for name in arranger searcher; do
   show_help_and_version "$name.exe"
 done
 check_example "$scratch" "programs from the zip" "$bin/arranger.exe" "$bin/searcher.exe"
+check_finder_without_terminal "$scratch" "programs from the zip" "$bin/finder.exe"

@@ -104,3 +104,21 @@ check_example() {
 show_help_and_version() {
   printf -- '--- %s --help\n%s\n--- %s --version\n%s\n' "$1" "$help_text" "$1" "$version_text"
 }
+
+# check_finder_without_terminal <scratch> <label> <finder>: started with no
+# terminal or console to draw on (setsid: no controlling terminal; output to
+# files), the finder says so, exits with 2 and touches no file.
+check_finder_without_terminal() {
+  local scratch=$1 label=$2 finder=$3 folder status=0
+  folder=$scratch/finder-$label
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp examples/expected/file_arranged.txt "$folder"/
+  (cd "$folder" && setsid -w "${runner[@]}" "$finder" </dev/null >"$folder.out" 2>"$folder.err") ||
+    status=$?
+  [ "$status" -eq 2 ] || fail "$label: finder without a terminal: exit code $status, not 2"
+  grep -q searcher "$folder.err" || fail "$label: finder without a terminal said: $(cat "$folder.err")"
+  [ "$(ls -A "$folder")" = file_arranged.txt ] || fail "$label: finder without a terminal made files"
+  cmp -s examples/expected/file_arranged.txt "$folder/file_arranged.txt" ||
+    fail "$label: finder without a terminal changed file_arranged.txt"
+  echo "$label: finder without a terminal says so and touches nothing"
+}
