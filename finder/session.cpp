@@ -26,6 +26,11 @@ constexpr std::size_t narrowing_slice = std::size_t{1} << 16;
 // quicker once more than this share of the entries are to be checked.
 constexpr std::uint64_t narrowing_share = 8;
 
+// After this many candidates in consecutive names, the next `dense_run`
+// names are checked one by one without a scan.
+constexpr int dense_hits = 4;
+constexpr int dense_run = 256;
+
 // The room a names buffer keeps past the text's size: a name is copied
 // sixteen bytes at a time.
 constexpr std::size_t name_copy_slack = 32;
@@ -438,17 +443,34 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
   }
   const char* names = scanned.names.get();
   const char* names_end = names + scanned.names_size;
+  // Room for every entry: pages that are not written never take memory,
+  // and a dense answer is never copied as it grows.
+  found.reserve(count);
   const char* at = names;  // the start of the name numbered `index`
   std::uint32_t index = 0;
-  while (at < names_end && !current.cancelled.load(std::memory_order_relaxed)) {
-    const char* candidate = rule.next_candidate(at, names_end);
-    if (candidate == nullptr) break;
-    const char* name = name_start(at, candidate);
-    index += static_cast<std::uint32_t>(count_feeds(at, name));
+  int consecutive_hits = 0;
+  const auto check_name = [&](const char* name) {
     const auto* name_end = static_cast<const char*>(std::memchr(name, '\n', names_end - name));
     if (rule.found_in(name, name_end)) found.push_back(scanned.first_entry + index);
     at = name_end + 1;
     ++index;
+  };
+  while (at < names_end && !current.cancelled.load(std::memory_order_relaxed)) {
+    if (consecutive_hits == dense_hits) {
+      // Where nearly every name holds a candidate, the scan for one only
+      // adds work: the next names are checked one by one, then the scan
+      // is tried again.
+      for (int i = 0; i < dense_run && at < names_end; ++i) check_name(at);
+      consecutive_hits = 0;
+      continue;
+    }
+    const char* candidate = rule.next_candidate(at, names_end);
+    if (candidate == nullptr) break;
+    const char* name = name_start(at, candidate);
+    const auto skipped = static_cast<std::uint32_t>(count_feeds(at, name));
+    consecutive_hits = skipped == 0 ? consecutive_hits + 1 : 0;
+    index += skipped;
+    check_name(name);
   }
 }
 

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Benchmarks the finder on a generated list, with the page cache warm:
+#   - per keystroke of a scripted session (typing a query letter by letter,
+#     Backspace, typing again, a one-letter query, a query without a match):
+#     the time to the first screenful and to the full count, on the search
+#     session directly (finder_bench) and end to end through a pseudo-terminal
+#     of its own (finder_pty_bench), drawing included;
+#   - loading against `cat` of the list, and the time to the first screen;
+#   - the finder's own memory per line, beside the mapped list;
+#   - the peer row: fzf doing the same job on the name field, side by side.
+# Prints a markdown table and saves it to bench/results/finder.md.
+#
+# Usage: bench/finder.sh
+# Environment (defaults in brackets):
+#   LINES [5000000]   lines of the generated source list
+#   SEED [1]          generator seed
+#   FZF_QUERIES ["contract e zqxj"]  queries of the fzf row
+#   BUILD_DIR [build/bench], DATA_DIR [$BUILD_DIR/data-finder-$LINES],
+#   RESULTS [bench/results/finder.md]
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+lines=${LINES:-5000000}
+seed=${SEED:-1}
+build_dir=$(realpath -m "${BUILD_DIR:-build/bench}")
+data_dir=$(realpath -m "${DATA_DIR:-$build_dir/data-finder-$lines}")
+results=$(realpath -m "${RESULTS:-bench/results/finder.md}")
+read -r -a fzf_queries <<<"${FZF_QUERIES:-contract e zqxj}"
+
+command -v fzf >/dev/null || { echo "missing: fzf (run scripts/install-deps.sh bench)" >&2; exit 2; }
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir" --target make_path_list arranger finder finder_bench finder_pty_bench >/dev/null
+
+mkdir -p "$data_dir"
+list=$data_dir/file_arranged.txt
+if [ ! -s "$list" ]; then
+  echo "Making a list of $lines paths in $data_dir"
+  "$build_dir/bench/make_path_list" "$lines" "$seed" >"$data_dir/file.txt"
+  (cd "$data_dir" && "$build_dir/arranger/arranger" </dev/null >/dev/null)
+  rm -f "$data_dir/file.txt"
+fi
+list_lines=$(wc -l <"$list")
+list_mb=$(($(stat -c %s "$list") / 1000000))
+
+# best_ms <command...>: the fastest of five runs, in milliseconds.
+best_ms() {
+  local best=999999999 start end i
+  for i in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    (((end - start) / 1000000 < best)) && best=$(((end - start) / 1000000))
+  done
+  echo "$best"
+}
+cat "$list" >/dev/null  # warm
+cat_ms=$(best_ms cat "$list")
+
+echo "The session directly:"
+session=$("$build_dir/bench/finder_bench" "$list" 40 | tee /dev/stderr)
+echo "End to end through a pseudo-terminal:"
+e2e=$("$build_dir/bench/finder_pty_bench" "$build_dir/finder/finder" "$data_dir" | tee /dev/stderr)
+value() { awk -v name="$1" '$1 == name { print $2 }' <<<"$2"; }
+
+fzf_rows=""
+for query in "${fzf_queries[@]}"; do
+  start=$(date +%s%N)
+  found=$(fzf --filter "$query" -e -i -d '\|' -n 1 <"$list" | wc -l)
+  end=$(date +%s%N)
+  fzf_rows+="| fzf --filter '$query' -e -i -d '\\|' -n 1 (one query, read and split included) | $(((end - start) / 1000000)) ms | $found matches |"$'\n'
+done
+
+loaded=$(value loaded "$session")
+{
+  echo "# Finder benchmark"
+  echo
+  echo "$list_lines lines, $list_mb MB; $(nproc) cores; $(date -u +%Y-%m-%d)."
+  echo
+  echo "| Measure | Figure | Goal |"
+  echo "|---|---|---|"
+  echo "| keystroke to first screenful, session, p50 / p99 | $(value screen_p50 "$session") / $(value screen_p99 "$session") ms | p99 ≤ 16 ms |"
+  echo "| keystroke to full count, session, p50 / p99 | $(value count_p50 "$session") / $(value count_p99 "$session") ms | p99 ≤ 50 ms |"
+  echo "| keystroke to first screenful drawn, pty, p50 / p99 | $(value e2e_screen_p50 "$e2e") / $(value e2e_screen_p99 "$e2e") ms | p99 ≤ 16 ms |"
+  echo "| keystroke to last frame of the answer, pty, p50 / p99 | $(value e2e_answer_p50 "$e2e") / $(value e2e_answer_p99 "$e2e") ms | p99 ≤ 50 ms |"
+  echo "| loading, session | $loaded ms = $(awk -v a="$loaded" -v b="$cat_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x cat ($cat_ms ms) | ≤ 3x cat |"
+  echo "| first screen after the start, session / pty | $(value first_screen "$session") / $(value e2e_first_screen "$e2e") ms | ≤ 50 ms |"
+  echo "| own memory beside the mapped list, loaded / peak | $(value own_memory_loaded "$session") / $(value own_memory_peak "$session") bytes per line | ≤ 40 |"
+  printf '%s' "$fzf_rows"
+} | tee "$results"
+echo "Saved to $results"
