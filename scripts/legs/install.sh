@@ -77,18 +77,6 @@ render_manual_page() {
   [ ! -s "$scratch/page.warnings" ] || fail "$1: man warns: $(cat "$scratch/page.warnings")"
 }
 
-# check_messages <label> <rendered page> <program>: the page's DIAGNOSTICS
-# quote the program's messages (its texts that begin with "Error."), exactly.
-check_messages() {
-  local in_program in_page
-  in_program=$(strings -n 8 "$3" | { grep '^Error\. ' || true; } | LC_ALL=C sort -u)
-  in_page=$(sed -n '/^DIAGNOSTICS$/,/^[A-Z]/p' "$2" | sed -n 's/^ \{7\}\(Error\. .*\)$/\1/p' |
-    LC_ALL=C sort -u)
-  [ -n "$in_program" ] || fail "$1: no messages found in $3"
-  diff <(echo "$in_program") <(echo "$in_page") >&2 ||
-    fail "$1: the messages above differ (< the program's, > the page's)"
-}
-
 # check_installed_manual <label> <prefix> <name>: the program's page under
 # the prefix renders cleanly and agrees with its --help and its messages.
 check_installed_manual() {

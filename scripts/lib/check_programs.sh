@@ -147,3 +147,16 @@ check_help_files() {
   [ "$in_help" = "${program_files[$1]}" ] ||
     fail "$1 --help names '$in_help', not '${program_files[$1]}' as its manual page does"
 }
+
+# check_messages <label> <rendered page> <program>: the page's DIAGNOSTICS
+# quote the program's messages (its texts that begin with "Error."), exactly;
+# the page as check_manual_page takes it.
+check_messages() {
+  local in_program in_page
+  in_program=$(strings -n 8 "$3" | { grep '^Error\. ' || true; } | LC_ALL=C sort -u)
+  in_page=$(tr -d '\r' <"$2" | sed -n '/^DIAGNOSTICS$/,/^[A-Z]/p' | sed -n 's/^ \{7\}\(Error\. .*\)$/\1/p' |
+    LC_ALL=C sort -u)
+  [ -n "$in_program" ] || fail "$1: no messages found in $3"
+  diff <(echo "$in_program") <(echo "$in_page") >&2 ||
+    fail "$1: the messages above differ (< the program's, > the page's)"
+}
