@@ -26,8 +26,7 @@ trap 'rm -rf "$scratch"' EXIT
 # The installed programs, each with its manual page.
 programs=(arranger searcher)
 
-# Every file an install holds, relative to its prefix: the headers are all
-# that lies under toolkit/include, in the same folders.
+# Every file an install holds, relative to its prefix.
 {
   for name in "${programs[@]}"; do printf '%s\n' "bin/$name" "share/man/man1/$name.1.gz"; done
   printf '%s\n' "$libdir/libtoolkit.a" \
@@ -35,7 +34,8 @@ programs=(arranger searcher)
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
     "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md share/doc/toolkit/copyright \
     share/doc/toolkit/changelog.gz
-  (cd toolkit && find include -type f)
+  # Every header of the API, wherever it lies under toolkit/include.
+  (cd toolkit/include && find toolkit -type f -name '*.h' | sed 's|^|include/|')
 } | sort >"$scratch/files.expected"
 
 # check_files <label> <prefix>

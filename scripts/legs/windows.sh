@@ -37,8 +37,8 @@ cmake -E tar tf "$zip" | grep -v '/$' | sort | tee "$scratch/zip.found"
     "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
     "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md share/doc/toolkit/LICENSE.txt
-  # The headers: all that lies under toolkit/include, in the same folders.
-  (cd toolkit && find include -type f) | sed "s|^|$top/|"
+  # Every header of the API, wherever it lies under toolkit/include.
+  (cd toolkit/include && find toolkit -type f -name '*.h') | sed "s|^|$top/include/|"
 } | sort >"$scratch/zip.expected"
 diff "$scratch/zip.expected" "$scratch/zip.found" >&2 ||
   fail "$zip: the files above differ (< missing, > unexpected)"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "toolkit/platform.h"
+#include "toolkit/detail/platform.h"
 
 namespace testing_support {
 namespace {
