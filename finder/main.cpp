@@ -28,23 +28,25 @@ int main(int argc, char** argv) {
   finder::search_session session;
   if (!session.load("file_arranged.txt")) {
     finder::show_and_wait(*screen, "Error.  'file_arranged.txt' wan't found.\r\n");
-    return 1;
+    return 0;  // a problem with the files is told, never in the exit code (README)
   }
   const finder::choice chosen = finder::interact(*screen, session);
   screen.reset();  // the terminal as it was, before anything is printed
-  if (!chosen.taken) return 1;
+  if (!chosen.taken) return 0;
 
   session.wait();
+  // Standard output is the chosen path's: messages go to standard error.
   if (!finder::write_query_file(chosen.query)) {
     std::cerr << "Error.  'searchquery.txt' couldn't be written.\n";
-    return 2;
+    return 0;
   }
   if (!finder::write_results_file(session)) {
     std::cerr << "Error.  'results.txt' couldn't be written.\n";
-    return 2;
+    return 0;
   }
   const std::vector<finder::entry> selected = session.matches(chosen.selected, 1);
   if (selected.empty()) return 0;
   const std::string line = std::string(selected[0].path) + "\n";
-  return toolkit::write_standard_output(line.data(), line.size(), session.unicode()) ? 0 : 2;
+  toolkit::write_standard_output(line.data(), line.size(), session.unicode());
+  return 0;
 }
