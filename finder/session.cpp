@@ -26,6 +26,38 @@ constexpr std::size_t narrowing_slice = std::size_t{1} << 16;
 // quicker once more than this share of the entries are to be checked.
 constexpr std::uint64_t narrowing_share = 8;
 
+// Which kinds of bytes a name holds, one bit each: each ASCII letter in
+// either case, any digit, any other ASCII byte. A byte above 0x7F stands for
+// every kind, since under some case rule it may match an ASCII letter.
+constexpr std::uint32_t every_kind = ~std::uint32_t{0};
+
+std::uint32_t kind_of(unsigned char byte) {
+  if (byte >= 0x80) return every_kind;
+  const unsigned char lower = (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
+  if (lower >= 'a' && lower <= 'z') return std::uint32_t{1} << (lower - 'a');
+  if (byte >= '0' && byte <= '9') return std::uint32_t{1} << 26;
+  return std::uint32_t{1} << 27;
+}
+
+std::uint32_t kinds_in_name(const char* name, const char* name_end) {
+  std::uint32_t kinds = 0;
+  for (; name < name_end; ++name) kinds |= kind_of(static_cast<unsigned char>(*name));
+  return kinds;
+}
+
+// The kinds every name that holds `query` holds: those of its ASCII bytes.
+// A byte above 0x7F asks for nothing: under some case rule it may match an
+// ASCII letter.
+std::uint32_t kinds_of_query(const std::string& query) {
+  std::uint32_t kinds = 0;
+  for (const char ch : query) {
+    if (ch == '\0') break;  // the query ends at a NUL
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x80) kinds |= kind_of(byte);
+  }
+  return kinds;
+}
+
 // After this many candidates in consecutive names, the next `dense_run`
 // names are checked one by one without a scan.
 constexpr int dense_hits = 4;
@@ -34,29 +66,6 @@ constexpr int dense_run = 256;
 // The room a names buffer keeps past the text's size: a name is copied
 // sixteen bytes at a time.
 constexpr std::size_t name_copy_slack = 32;
-
-// How many LFs [begin, end) holds.
-std::size_t count_feeds(const char* begin, const char* end) {
-  std::size_t count = 0;
-#ifdef TOOLKIT_HAVE_SSE2
-  const __m128i feed = _mm_set1_epi8('\n');
-  for (; end - begin >= 16; begin += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
-    count += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
-  }
-#endif
-  for (; begin < end; ++begin) count += *begin == '\n';
-  return count;
-}
-
-// The start of the name that holds `at`, in names that each end with an LF,
-// no earlier than `from`.
-const char* name_start(const char* from, const char* at) {
-  while (at > from && at[-1] != '\n') --at;
-  return at;
-}
-
 // The line at `line` taken apart; its text ends at its LF, a NUL, or `end`.
 toolkit::arranged_line line_at(const char* line, const char* end) {
   const char* text_end = toolkit::find_first_of(line, end, '\n', '\0');
@@ -68,8 +77,10 @@ toolkit::arranged_line line_at(const char* line, const char* end) {
 struct search_session::chunk {
   const char* text = nullptr;  // whole lines: of the mapped list, or `decoded`
   std::size_t size = 0;
-  std::vector<char> decoded;          // the text of a list read through the block reader
-  std::vector<std::uint32_t> starts;  // where each entry's line starts in text
+  std::vector<char> decoded;               // the text of a list read through the block reader
+  std::vector<std::uint32_t> starts;       // where each entry's line starts in text
+  std::vector<std::uint32_t> kinds;        // each entry's kinds_in_name
+  std::vector<std::uint32_t> name_starts;  // where each entry's name starts in names
   // Each entry's name part, then an LF, in a buffer as large as the text and
   // a copy's slack: names never take more room than their lines. Its pages
   // past the names are never touched.
@@ -77,12 +88,21 @@ struct search_session::chunk {
   std::size_t names_size = 0;
   std::uint32_t first_entry = 0;  // the number of its first entry in the list
 
+  // The name part of the entry numbered `index` in the chunk, without its LF.
+  const char* name_of(std::size_t index, const char** name_end) const {
+    const std::size_t next = index + 1 < name_starts.size() ? name_starts[index + 1] : names_size;
+    *name_end = names.get() + next - 1;
+    return names.get() + name_starts[index];
+  }
+
   void make_room_for_names(std::size_t text_capacity) {
     names.reset(new char[text_capacity + name_copy_slack]);
   }
 
   void add_entry(const char* line, const char* name, const char* name_end) {
     starts.push_back(static_cast<std::uint32_t>(line - text));
+    kinds.push_back(kinds_in_name(name, name_end));
+    name_starts.push_back(static_cast<std::uint32_t>(names_size));
     char* out = names.get() + names_size;
     const auto length = static_cast<std::size_t>(name_end - name);
     if (length + 15 <= static_cast<std::size_t>(text + size - name)) {
@@ -113,7 +133,11 @@ struct search_session::task_result {
 // check the matches of a previous search (`slices`), then one per chunk from
 // `first_chunk` on, as the chunks are read.
 struct search_session::job {
-  explicit job(const std::string& text) : query(text), rule(text) {}
+  explicit job(const std::string& text)
+      : query(text),
+        rule(text),
+        kinds(kinds_of_query(text)),
+        one_letter(rule.text().size() == 1 && kinds != 0 && (kinds & 0x3ffffffu) == kinds) {}
 
   struct slice {
     std::size_t task;  // of the base
@@ -124,6 +148,8 @@ struct search_session::job {
 
   std::string query;
   toolkit::name_query rule;
+  std::uint32_t kinds;        // what every name that holds the query holds
+  bool one_letter;            // the query is one ASCII letter: the kinds decide alone
   std::shared_ptr<job> base;  // whose matches the slices hold
   std::vector<slice> slices;
   std::size_t first_chunk = 0;
@@ -272,6 +298,7 @@ void search_session::read_mapped(const char* text, std::size_t size) {
       filling->text = text + ranges[k].begin;
       filling->size = ranges[k].end - ranges[k].begin;
       filling->starts.reserve(filling->size / 48);
+      filling->kinds.reserve(filling->size / 48);
       filling->make_room_for_names(filling->size);
       index_lines(*filling, 0);
       std::lock_guard<std::mutex> lock(indexed_mutex);
@@ -428,9 +455,11 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
       if (holder == nullptr || number - holder->first_entry >= holder->starts.size()) {
         holder = chunk_of(number);
       }
-      const entry found_entry = entry_at(*holder, number);
-      const char* name = found_entry.name.data();
-      if (rule.found_in(name, name + found_entry.name.size())) found.push_back(number);
+      const std::uint32_t index = number - holder->first_entry;
+      if ((holder->kinds[index] & current.kinds) != current.kinds) continue;
+      const char* name_end;
+      const char* name = holder->name_of(index, &name_end);
+      if (rule.found_in(name, name_end)) found.push_back(number);
     }
     return;
   }
@@ -441,36 +470,57 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
     result.every_count = count;
     return;
   }
+  if (current.one_letter) {
+    // The kinds of each name answer alone, but for names with bytes above
+    // 0x7F, which hold every kind: those are taken apart and compared.
+    found.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t kinds = scanned.kinds[i];
+      if ((kinds & current.kinds) == 0) continue;
+      if (kinds == every_kind) {
+        const char* name_end;
+        const char* name = scanned.name_of(i, &name_end);
+        if (!rule.found_in(name, name_end)) continue;
+      }
+      found.push_back(scanned.first_entry + i);
+    }
+    return;
+  }
   const char* names = scanned.names.get();
   const char* names_end = names + scanned.names_size;
+  const std::vector<std::uint32_t>& name_starts = scanned.name_starts;
   // Room for every entry: pages that are not written never take memory,
   // and a dense answer is never copied as it grows.
   found.reserve(count);
-  const char* at = names;  // the start of the name numbered `index`
-  std::uint32_t index = 0;
+  std::uint32_t index = 0;  // the next name to look at
   int consecutive_hits = 0;
-  const auto check_name = [&](const char* name) {
-    const auto* name_end = static_cast<const char*>(std::memchr(name, '\n', names_end - name));
-    if (rule.found_in(name, name_end)) found.push_back(scanned.first_entry + index);
-    at = name_end + 1;
+  const auto check_name = [&] {
+    const char* name_end;
+    const char* name = scanned.name_of(index, &name_end);
+    if ((scanned.kinds[index] & current.kinds) == current.kinds && rule.found_in(name, name_end)) {
+      found.push_back(scanned.first_entry + index);
+    }
     ++index;
   };
-  while (at < names_end && !current.cancelled.load(std::memory_order_relaxed)) {
+  while (index < count && !current.cancelled.load(std::memory_order_relaxed)) {
     if (consecutive_hits == dense_hits) {
       // Where nearly every name holds a candidate, the scan for one only
       // adds work: the next names are checked one by one, then the scan
       // is tried again.
-      for (int i = 0; i < dense_run && at < names_end; ++i) check_name(at);
+      for (int i = 0; i < dense_run && index < count; ++i) check_name();
       consecutive_hits = 0;
       continue;
     }
-    const char* candidate = rule.next_candidate(at, names_end);
+    const char* candidate = rule.next_candidate(names + name_starts[index], names_end);
     if (candidate == nullptr) break;
-    const char* name = name_start(at, candidate);
-    const auto skipped = static_cast<std::uint32_t>(count_feeds(at, name));
-    consecutive_hits = skipped == 0 ? consecutive_hits + 1 : 0;
-    index += skipped;
-    check_name(name);
+    // The name that holds the candidate: the last that starts at or before it.
+    const auto offset = static_cast<std::uint32_t>(candidate - names);
+    const auto holder = static_cast<std::uint32_t>(
+        std::upper_bound(name_starts.begin() + index, name_starts.end(), offset) -
+        name_starts.begin() - 1);
+    consecutive_hits = holder == index ? consecutive_hits + 1 : 0;
+    index = holder;
+    check_name();
   }
 }
 
