@@ -97,14 +97,12 @@ class list_maker {
                                          "\xd0\x96",
                                          "\xe6\x97\xa5",
                                          "\xf0\x9f\x98\x80"};
-    static const char* const oddities[] = {"|",    "||",  "\r", std::string("\0", 1).c_str(),
-                                           "\xff", "\xc3"};
+    static const std::string oddities[] = {"|", "||", "\r", std::string("\0", 1), "\xff", "\xc3"};
     std::string text;
     for (std::size_t line = 0; line < lines; ++line) {
       std::string name;
       for (std::size_t i = 1 + below(8); i > 0; --i) name += pieces[below(std::size(pieces))];
-      std::string odd = below(6) == 0 ? oddities[below(std::size(oddities))] : "";
-      if (odd.empty() && below(12) == 0) odd = std::string(1, '\0');
+      const std::string odd = below(6) == 0 ? oddities[below(std::size(oddities))] : "";
       switch (below(4)) {
         case 0:
           text += odd + name + "|C:\\" + name;
