@@ -297,6 +297,7 @@ void search_session::read_mapped(const char* text, std::size_t size) {
       auto filling = std::make_unique<chunk>();
       filling->text = text + ranges[k].begin;
       filling->size = ranges[k].end - ranges[k].begin;
+      mapped_->read_ahead(filling->text, filling->size);
       filling->starts.reserve(filling->size / 48);
       filling->kinds.reserve(filling->size / 48);
       filling->make_room_for_names(filling->size);

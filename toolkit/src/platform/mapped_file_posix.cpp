@@ -1,8 +1,10 @@
-// Mapping a file on POSIX systems: mmap, its pages read ahead at once.
+// Mapping a file on POSIX systems: mmap, its pages brought in range by range.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "toolkit/detail/mapped_file.h"
 
@@ -14,11 +16,7 @@ mapped_file::mapped_file(const char* path) {
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     const auto size = static_cast<std::size_t>(info.st_size);
-    int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-    flags |= MAP_POPULATE;
-#endif
-    void* mapping = mmap(nullptr, size, PROT_READ, flags, fd, 0);
+    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapping != MAP_FAILED) {
       madvise(mapping, size, MADV_SEQUENTIAL);
       data_ = static_cast<const char*>(mapping);
@@ -26,6 +24,17 @@ mapped_file::mapped_file(const char* path) {
     }
   }
   ::close(fd);
+}
+
+void mapped_file::read_ahead(const char* from, std::size_t size) const {
+  // Whole pages: madvise takes an address on a page boundary.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(from) / page * page;
+  const auto length = reinterpret_cast<std::uintptr_t>(from) + size - start;
+#ifdef MADV_POPULATE_READ
+  if (madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_READ) == 0) return;
+#endif
+  madvise(reinterpret_cast<void*>(start), length, MADV_WILLNEED);
 }
 
 mapped_file::~mapped_file() {

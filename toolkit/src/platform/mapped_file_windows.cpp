@@ -26,6 +26,10 @@ mapped_file::mapped_file(const char* path) {
   CloseHandle(file);
 }
 
+void mapped_file::read_ahead(const char* /*from*/, std::size_t /*size*/) const {
+  // The system reads a sequentially used view ahead on its own.
+}
+
 mapped_file::~mapped_file() {
   if (data_ != nullptr) UnmapViewOfFile(data_);
   if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
