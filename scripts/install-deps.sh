@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake ninja-build g++ libgtest-dev googletest"
+  [build]="cmake ninja-build g++ libgtest-dev googletest unicode-data"
   [windows]="g++-mingw-w64-x86-64 wine wine64"
   [fuzz]="clang libclang-rt-dev valgrind"
   [install]="dpkg-dev pkgconf"
