@@ -2,15 +2,13 @@
 
 #include <cstring>
 
-#include "toolkit/block_copy.h"
-#include "toolkit/byte_mask.h"
+#include "toolkit/detail/block_copy.h"
+#include "toolkit/detail/byte_mask.h"
+#include "toolkit/detail/byte_scan.h"
+#include "toolkit/lines.h"
 
 namespace arranger {
 namespace {
-
-// The arranged form of a block takes at most this many times its bytes: a
-// line of n bytes and its break become at most 2n + 1 bytes and a break.
-constexpr std::size_t growth = 2;
 
 // Writes the arranged form of one line: [line, text_end) is its usable text
 // and `backslash` the last backslash in it (null when there is none). A line
@@ -32,23 +30,16 @@ __attribute__((always_inline)) inline char* put_line(char* out, const char* line
              : toolkit::copy_piece(out, line, static_cast<std::size_t>(text_end - line), block_end);
 }
 
-const char* last_backslash(const char* begin, const char* end) {
-  while (end > begin) {
-    if (*--end == '\\') return end;
-  }
-  return nullptr;
-}
-
 // The plain way, line by line, for any bytes at all: a NUL ends a line's text.
-char* arrange_lines(char* begin, char* end, char* out) {
+char* arrange_lines(const char* begin, const char* end, char* out) {
   toolkit::line_view line;
   while (toolkit::next_line(&begin, end, &line)) {
     const void* nul =
         std::memchr(line.begin, '\0', static_cast<std::size_t>(line.end - line.begin));
     const char* text_end = nul != nullptr ? static_cast<const char*>(nul) : line.end;
     const char* break_end = (line.has_break && nul == nullptr) ? begin : nullptr;
-    out = put_line(out, line.begin, text_end, last_backslash(line.begin, text_end), line.has_break,
-                   break_end, end);
+    out = put_line(out, line.begin, text_end, toolkit::find_last_byte(line.begin, text_end, '\\'),
+                   line.has_break, break_end, end);
   }
   return out;
 }
@@ -56,7 +47,7 @@ char* arrange_lines(char* begin, char* end, char* out) {
 // How far the chunks took a block: the start of the first line not yet
 // arranged, and the end of the output.
 struct progress {
-  char* line;
+  const char* line;
   char* out;
 };
 
@@ -65,10 +56,11 @@ struct progress {
 // before a chunk that holds a NUL, and before the last part of the block
 // that is shorter than a chunk. `Chunk` is toolkit::chunk64 or its AVX2 form.
 template <typename Chunk>
-__attribute__((always_inline)) inline progress arrange_chunks(char* begin, char* end, char* out) {
-  char* line = begin;               // start of the current line
+__attribute__((always_inline)) inline progress arrange_chunks(const char* begin, const char* end,
+                                                              char* out) {
+  const char* line = begin;         // start of the current line
   const char* backslash = nullptr;  // its last backslash so far
-  for (char* at = begin; end - at >= 64; at += 64) {
+  for (const char* at = begin; end - at >= 64; at += 64) {
     const Chunk chunk(at);
     if (chunk.where('\0') != 0) break;
     std::uint64_t feeds = chunk.where('\n');
@@ -78,7 +70,7 @@ __attribute__((always_inline)) inline progress arrange_chunks(char* begin, char*
       const std::uint64_t before_feed = backslashes & ((std::uint64_t{1} << feed_bit) - 1);
       if (before_feed != 0) backslash = at + toolkit::highest_bit(before_feed);
       backslashes &= ~before_feed;
-      char* feed = at + feed_bit;
+      const char* feed = at + feed_bit;
       const char* text_end = (feed > line && feed[-1] == '\r') ? feed - 1 : feed;
       out =
           put_line(out, line, text_end, backslash, /*has_break=*/true, /*break_end=*/feed + 1, end);
@@ -90,19 +82,19 @@ __attribute__((always_inline)) inline progress arrange_chunks(char* begin, char*
   return {line, out};
 }
 
-progress arrange_chunks_sse2(char* begin, char* end, char* out) {
+progress arrange_chunks_sse2(const char* begin, const char* end, char* out) {
   return arrange_chunks<toolkit::chunk64>(begin, end, out);
 }
 
 #ifdef TOOLKIT_HAVE_AVX2
-TOOLKIT_TARGET_AVX2 progress arrange_chunks_avx2(char* begin, char* end, char* out) {
+TOOLKIT_TARGET_AVX2 progress arrange_chunks_avx2(const char* begin, const char* end, char* out) {
   return arrange_chunks<toolkit::chunk64_avx2>(begin, end, out);
 }
 #endif
 
 }  // namespace
 
-char* arrange_block(char* begin, char* end, char* out) {
+char* arrange_block(const char* begin, const char* end, char* out) {
 #ifdef TOOLKIT_HAVE_AVX2
   const progress done = toolkit::cpu_has_avx2() ? arrange_chunks_avx2(begin, end, out)
                                                 : arrange_chunks_sse2(begin, end, out);
@@ -110,22 +102,6 @@ char* arrange_block(char* begin, char* end, char* out) {
   const progress done = arrange_chunks_sse2(begin, end, out);
 #endif
   return arrange_lines(done.line, end, done.out);
-}
-
-bool arrange_list(toolkit::block_reader& source, const piece_writer& write,
-                  std::size_t piece_size) {
-  toolkit::output_buffer pending;
-  char* block = nullptr;
-  char* block_end = nullptr;
-  while (source.next(&block, &block_end)) {
-    char* out = pending.room_for(growth * static_cast<std::size_t>(block_end - block));
-    pending.keep_until(arrange_block(block, block_end, out));
-    if (pending.size() >= piece_size) {
-      if (!write(pending.data(), pending.size())) return false;
-      pending.clear();
-    }
-  }
-  return pending.size() == 0 || write(pending.data(), pending.size());
 }
 
 }  // namespace arranger

@@ -5,13 +5,16 @@
 
 #include "arrange.h"
 #include "help.h"
-#include "toolkit/command_line.h"
+#include "toolkit/detail/command_line.h"
+#include "toolkit/detail/drive.h"
+#include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
-#include "toolkit/output.h"
 #include "toolkit/text.h"
 
 namespace {
 
+// Every error ends with exit code 0 all the same, as the arranger always has:
+// the message tells what went wrong (README: the error table).
 void report_and_wait(const char* message) {
   std::cout << message << std::endl;
   toolkit::wait_for_enter();
@@ -44,9 +47,10 @@ int main(int argc, char** argv) {
       !toolkit::is_unicode(source_lines.encoding()) ||
       toolkit::write_piece(arranged, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
   const bool written =
-      marked && arranger::arrange_list(source_lines, [&](const char* data, std::size_t size) {
-        return toolkit::write_piece(arranged, data, size);
-      });
+      marked && toolkit::drive_engine(source_lines, arranger::arrange_engine{},
+                                      [&](const char* data, std::size_t size) {
+                                        return toolkit::write_piece(arranged, data, size);
+                                      });
   const bool closed = std::fclose(arranged) == 0;
   std::fclose(source);
   if (!written || !closed) report_and_wait("Error.  'file_arranged.txt' couldn't be written.");

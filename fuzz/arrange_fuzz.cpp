@@ -13,6 +13,7 @@
 #include "arrange.h"
 #include "fuzz_support.h"
 #include "support/list_model.h"
+#include "toolkit/detail/drive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::memory_input source_file(source);
   toolkit::block_reader reader(source_file.file(), block_size);
   std::vector<std::string> pieces;
-  const bool written = arranger::arrange_list(
-      reader,
+  const bool written = toolkit::drive_engine(
+      reader, arranger::arrange_engine{},
       [&](const char* data, std::size_t size) {
         pieces.emplace_back(data, size);
         return true;
       },
       piece_size);
-  if (!written) fuzz_support::expect_same("arrange_list's result", "false", "true", input);
+  if (!written) fuzz_support::expect_same("drive_engine's result", "false", "true", input);
   std::string arranged;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const bool ends_line = !pieces[i].empty() && pieces[i].back() == '\n';

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "search.h"
 #include "support/list_model.h"
+#include "toolkit/detail/drive.h"
+#include "toolkit/detail/name_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -25,10 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz_support::memory_input list_file(list);
   toolkit::block_reader reader(list_file.file(), block_size);
-  const searcher::name_query query(query_line);
+  const toolkit::name_query query(query_line);
   std::string found;
-  searcher::search_list(
-      reader, query, [&](const char* data, std::size_t size) { found.append(data, size); },
+  toolkit::drive_engine(
+      reader, toolkit::name_search(query),
+      [&](const char* data, std::size_t size) {
+        found.append(data, size);
+        return true;
+      },
       piece_size);
   fuzz_support::expect_same("the results", found,
                             testing_support::model_search_results(query_line, list), input);

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "help.h"
-#include "search.h"
-#include "toolkit/command_line.h"
+#include "toolkit/detail/command_line.h"
+#include "toolkit/detail/drive.h"
+#include "toolkit/detail/name_search.h"
+#include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
-#include "toolkit/output.h"
 #include "toolkit/text.h"
 
 namespace {
 
+// Every error ends with exit code 0 all the same, as the searcher always has:
+// the message tells what went wrong (README: the error table).
 void report(const char* message) { std::cout << message << std::endl; }
 
 // The first line of the query file, without its line break.
@@ -21,8 +24,10 @@ std::string read_query_line(std::FILE* query_file) {
   toolkit::block_reader reader(query_file, /*block_size=*/4096);
   char* begin = nullptr;
   char* end = nullptr;
+  if (!reader.next(&begin, &end)) return std::string();
+  const char* cursor = begin;
   toolkit::line_view line;
-  if (!reader.next(&begin, &end) || !toolkit::next_line(&begin, end, &line)) return std::string();
+  if (!toolkit::next_line(&cursor, end, &line)) return std::string();
   return std::string(line.begin, line.end);
 }
 
@@ -38,9 +43,12 @@ class match_output {
       keep(toolkit::write_piece(results_, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1));
   }
 
-  void write(const char* data, std::size_t size) {
+  // Always true: the console gets every match even when the result list
+  // can no longer take them, and the failure is told after them.
+  bool write(const char* data, std::size_t size) {
     toolkit::write_standard_output(data, size, /*utf8=*/unicode_);
     keep(toolkit::write_piece(results_, data, size));
+    return true;
   }
 
   // Closes the result list; true when all of it reached the file.
@@ -74,10 +82,11 @@ int main(int argc, char** argv) {
   }
   const std::string query_line = read_query_line(query_file);
   std::fclose(query_file);
-  const searcher::name_query query_text(query_line);
+  const toolkit::name_query query(query_line);
 
   std::FILE* list = toolkit::open_list_file("file_arranged.txt");
   if (list == nullptr) {
+    // "wan't" as the searcher has always said it (README: the error table).
     report("Error.  'file_arranged.txt' wan't found.");
     return 0;
   }
@@ -90,8 +99,9 @@ int main(int argc, char** argv) {
 
   toolkit::block_reader list_blocks(list);
   match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
-  searcher::search_list(list_blocks, query_text,
-                        [&](const char* data, std::size_t size) { output.write(data, size); });
+  toolkit::drive_engine(
+      list_blocks, toolkit::name_search(query),
+      [&](const char* data, std::size_t size) { return output.write(data, size); });
   std::fclose(list);
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");
   return 0;

@@ -3,15 +3,16 @@
 // are exactly sized, for the address sanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "byte_scan.h"
+#include "toolkit/detail/byte_scan.h"
 
 namespace {
 
-using searcher::byte_pair;
+using toolkit::byte_pair;
 
 // Every position in [0, last] where the pair holds, as a plain loop finds them.
 std::vector<std::size_t> plain_positions(const char* block, std::size_t last,
@@ -50,27 +51,59 @@ TEST(ByteScan, EveryWidthFindsWhatAPlainLoopFinds) {
     const bool fold_first = random() % 2, fold_second = random() % 2;
     const byte_pair pair{first_offset,
                          second_offset,
-                         static_cast<char>(fold_first ? 0x20 : 0),
+                         static_cast<char>(fold_first ? toolkit::ascii_case_bit : 0),
                          fold_first ? 'a' : '|',
-                         static_cast<char>(fold_second ? 0x20 : 0),
+                         static_cast<char>(fold_second ? toolkit::ascii_case_bit : 0),
                          fold_second ? 'b' : '\n'};
     const auto expected = plain_positions(block.get(), last, pair);
-    const auto sse2 = [](auto... args) { return searcher::find_byte_pair_sse2(args...); };
+    const auto sse2 = [](auto... args) { return toolkit::find_byte_pair_sse2(args...); };
     EXPECT_EQ(scanned_positions(sse2, block.get(), last, pair), expected) << "round " << round;
 #ifdef TOOLKIT_HAVE_AVX2
     if (toolkit::cpu_has_avx2()) {
-      const auto avx2 = [](auto... args) { return searcher::find_byte_pair_avx2(args...); };
+      const auto avx2 = [](auto... args) { return toolkit::find_byte_pair_avx2(args...); };
       EXPECT_EQ(scanned_positions(avx2, block.get(), last, pair), expected) << "round " << round;
     }
 #endif
     // The first position a confirm accepts is the answer.
     if (!expected.empty()) {
       const std::size_t wanted = expected[random() % expected.size()];
-      const char* found = searcher::find_byte_pair(
+      const char* found = toolkit::find_byte_pair(
           block.get(), block.get() + last, pair,
           [&](const char* candidate) { return candidate == block.get() + wanted; });
       EXPECT_EQ(found, block.get() + wanted) << "round " << round;
     }
+  }
+}
+
+// The forward and the backward scan of one or a few bytes, on exactly sized
+// blocks of every length around the sixteen-byte steps.
+TEST(ByteScan, FirstAndLastByteAsAPlainLoopFindsThem) {
+  std::mt19937 random(11);
+  const char alphabet[] = "ab|\n\0\\";
+  for (int round = 0; round < 2000; ++round) {
+    const std::size_t size = random() % 70;
+    std::unique_ptr<char[]> block(new char[size]);
+    for (std::size_t i = 0; i < size; ++i) block[i] = alphabet[random() % (sizeof alphabet - 1)];
+    const char* begin = block.get();
+    const char* end = begin + size;
+
+    const char* first_feed_or_nul = end;
+    const char* first_separator_or_feed = end;
+    for (const char* at = end; at > begin;) {
+      --at;
+      if (*at == '\n' || *at == '\0') first_feed_or_nul = at;
+      if (*at == '|' || *at == '\n') first_separator_or_feed = at;
+    }
+    EXPECT_EQ(toolkit::find_first_of(begin, end, '\n', '\0'), first_feed_or_nul) << round;
+    EXPECT_EQ(toolkit::find_first_of(begin, end, '|', '\n', '\0'),
+              std::min(first_feed_or_nul, first_separator_or_feed))
+        << round;
+
+    const char* last_backslash = nullptr;
+    for (const char* at = begin; at < end; ++at) {
+      if (*at == '\\') last_backslash = at;
+    }
+    EXPECT_EQ(toolkit::find_last_byte(begin, end, '\\'), last_backslash) << round;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "toolkit/command_line.h"
+#include "toolkit/detail/command_line.h"
 
 #include <gtest/gtest.h>
 

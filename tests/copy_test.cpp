@@ -59,14 +59,14 @@ TEST(LetterCase, OnlyAsciiLettersChangeForEveryByte) {
   EXPECT_EQ(uppered[255], '\0');
 }
 
-struct CopyFirstCase {
+struct copy_first_case {
   std::string src;  // may hold zero bytes: copy_first copies them like any other
   int count;
   std::string expected;
 };
 
 TEST(CopyFirst, CopiesExactlyCountBytesWhateverTheyAre) {
-  const CopyFirstCase cases[] = {
+  const copy_first_case cases[] = {
       {"abcdef", 3, "abc"},
       {"abcdef", 6, "abcdef"},
       {"abcdef", 0, ""},
@@ -87,7 +87,7 @@ TEST(CopyFirst, CopiesExactlyCountBytesWhateverTheyAre) {
   }
 }
 
-struct CopyRangeCase {
+struct copy_range_case {
   std::string src;
   int from;
   int to;
@@ -95,7 +95,7 @@ struct CopyRangeCase {
 };
 
 TEST(CopyRange, CopiesFromUpToTheExclusiveEnd) {
-  const CopyRangeCase cases[] = {
+  const copy_range_case cases[] = {
       {"abcdef", 2, 5, "cde"}, {"abcdef", 0, 6, "abcdef"}, {"abcdef", 5, 6, "f"},
       {"abcdef", 3, 3, ""},    {"abcdef", 5, 2, ""},       {"abcdef", INT_MAX, INT_MIN, ""},
       {"", 0, 0, ""},
@@ -110,7 +110,7 @@ TEST(CopyRange, CopiesFromUpToTheExclusiveEnd) {
 }
 
 // The copies whose destination holds n+1 bytes.
-struct WholeCopyCase {
+struct whole_copy_case {
   const char* name;
   std::function<void(const char*, char*)> copy;
   std::string src;
@@ -126,7 +126,7 @@ TEST(WholeCopies, LeaveOutOrReorderBytesIntoAnNPlusOneBuffer) {
       toolkit::copy_skipping_runs(src, dst, stop, restart);
     };
   };
-  const WholeCopyCase cases[] = {
+  const whole_copy_case cases[] = {
       // Without one byte.
       {"without '-'", without('-'), "a-b-c", "abc"},
       {"without '-'", without('-'), "---", ""},
@@ -167,7 +167,7 @@ TEST(WholeCopies, LeaveOutOrReorderBytesIntoAnNPlusOneBuffer) {
   }
 }
 
-struct HeadTailCase {
+struct head_tail_case {
   std::string src;
   int count;
   int pos;
@@ -176,7 +176,7 @@ struct HeadTailCase {
 };
 
 TEST(CopyHeadTail, CutsTwoIndependentParts) {
-  const HeadTailCase cases[] = {
+  const head_tail_case cases[] = {
       {"key=value", 3, 4, "key", "value"},
       {"key=value", 4, 4, "key=", "value"},     // together the whole text
       {"key=value", 5, 2, "key=v", "y=value"},  // overlapping
@@ -195,7 +195,7 @@ TEST(CopyHeadTail, CutsTwoIndependentParts) {
   }
 }
 
-struct RewriteCase {
+struct rewrite_case {
   const char* name;
   std::function<void(char*)> rewrite;
   std::string text;
@@ -217,7 +217,7 @@ TEST(Rewrites, ChangeTheTextInPlace) {
   const auto truncate = [](int pos) {
     return [pos](char* text) { toolkit::truncate_at(text, pos); };
   };
-  const RewriteCase cases[] = {
+  const rewrite_case cases[] = {
       // Blanks close up; other white space stays.
       {"remove_blanks", toolkit::remove_blanks, "a b  c ", "abc"},
       {"remove_blanks", toolkit::remove_blanks, "a\tb c\n", "a\tbc\n"},

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "arrange.h"
-#include "search.h"
 #include "support/bytes.h"
 #include "support/list_model.h"
 #include "support/scratch_dir.h"
+#include "toolkit/detail/drive.h"
+#include "toolkit/detail/name_search.h"
+#include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
-#include "toolkit/output.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ class engine_run {
     std::FILE* in = std::fopen((dir_ / "source").string().c_str(), "rb");
     toolkit::block_reader reader(in, block_size);
     std::vector<std::string> pieces;
-    EXPECT_TRUE(arranger::arrange_list(
-        reader,
+    EXPECT_TRUE(toolkit::drive_engine(
+        reader, arranger::arrange_engine{},
         [&](const char* data, std::size_t size) {
           pieces.emplace_back(data, size);
           return true;
@@ -49,16 +50,18 @@ class engine_run {
     std::FILE* in = std::fopen((dir_ / "arranged").string().c_str(), "rb");
     toolkit::block_reader reader(in, block_size);
     std::string found;
-    searcher::search_list(
-        reader, searcher::name_query(query_line),
+    const toolkit::name_query query(query_line);
+    EXPECT_TRUE(toolkit::drive_engine(
+        reader, toolkit::name_search(query),
         [&](const char* data, std::size_t size) {
           // Every found path ends with its line end, so every piece does.
           EXPECT_TRUE(size >= toolkit::line_end_size &&
                       std::string(data + size - toolkit::line_end_size, toolkit::line_end_size) ==
                           toolkit::line_end);
           found.append(data, size);
+          return true;
         },
-        piece_size);
+        piece_size));
     std::fclose(in);
     return found;
   }

@@ -15,9 +15,9 @@ using testing_support::scratch_dir;
 
 // How a text stream stores a line feed on this platform.
 #ifdef _WIN32
-const std::string kLineEnd = "\r\n";
+const std::string line_end = "\r\n";
 #else
-const std::string kLineEnd = "\n";
+const std::string line_end = "\n";
 #endif
 
 std::string path_in(const scratch_dir& dir, const std::string& name) {
@@ -41,8 +41,8 @@ TEST(WriteTextFile, LeavesExactlyTheTextInTextMode) {
       // An existing file is emptied first, however long it was.
       {"a much longer old content\n", "abc", "abc"},
       // A line feed is stored as the platform's line end; no line end is added.
-      {nullptr, "a b\n", "a b" + kLineEnd},
-      {nullptr, "one\ntwo", "one" + kLineEnd + "two"},
+      {nullptr, "a b\n", "a b" + line_end},
+      {nullptr, "one\ntwo", "one" + line_end + "two"},
   };
   for (const auto& row : cases) {
     scratch_dir dir;
@@ -72,8 +72,8 @@ TEST(CountAndReadTextFile, DeliverEveryCharacterWithLineEndsOnce) {
       {"abc", 3, "abc"},
       // Blanks, tabs and line ends are characters too; a stored line end
       // reads as one line feed.
-      {"a b" + kLineEnd, 4, "a b\n"},
-      {" \t x" + kLineEnd + kLineEnd + "y", 7, " \t x\n\ny"},
+      {"a b" + line_end, 4, "a b\n"},
+      {" \t x" + line_end + line_end + "y", 7, " \t x\n\ny"},
   };
   for (const auto& row : cases) {
     scratch_dir dir;
@@ -154,7 +154,7 @@ TEST(ValueFile, WriteReportsAFullDisk) {
 }
 
 TEST(ValueFile, ReadKeepsTheBytesTheFileLacks) {
-  const char kBefore[4] = {'\x11', '\x22', '\x33', '\x44'};
+  const char before[4] = {'\x11', '\x22', '\x33', '\x44'};
   const struct {
     const char* name;
     const char* bytes;  // nullptr: no such file
@@ -174,11 +174,11 @@ TEST(ValueFile, ReadKeepsTheBytesTheFileLacks) {
     scratch_dir dir;
     if (row.bytes != nullptr) dir.write("value.bin", std::string(row.bytes, row.size));
     char expected[4];
-    std::memcpy(expected, kBefore, 4);
+    std::memcpy(expected, before, 4);
     std::memcpy(expected, row.bytes != nullptr ? row.bytes : "", row.size < 4 ? row.size : 4);
 
     int value;
-    std::memcpy(&value, kBefore, 4);
+    std::memcpy(&value, before, 4);
     EXPECT_EQ(0, toolkit::read_value_file(path_in(dir, "value.bin").c_str(), value)) << row.name;
     EXPECT_EQ(0, std::memcmp(expected, &value, 4)) << row.name;
   }

@@ -33,15 +33,15 @@ std::vector<std::string> pieces_of(const string_list& list) {
   return pieces;
 }
 
-enum class Walk { kForward, kPlain, kBackward };
+enum class Walk { forward, plain, backward };
 
 bool collect(Walk walk, const char* text, const char* pattern, match_list* list) {
   switch (walk) {
-    case Walk::kForward:
+    case Walk::forward:
       return toolkit::collect_matches_forward(text, pattern, list);
-    case Walk::kPlain:
+    case Walk::plain:
       return toolkit::collect_matches(text, pattern, list);
-    case Walk::kBackward:
+    case Walk::backward:
       return toolkit::collect_matches_backward(text, pattern, list);
   }
   return false;
@@ -55,27 +55,27 @@ TEST(CollectMatches, CollectsEveryOccurrenceInWalkOrderWithCopies) {
     std::vector<int> positions;
   } cases[] = {
       // Forward: ascending, overlapping occurrences each count.
-      {Walk::kForward, "aaaa", "aa", {0, 1, 2}},
-      {Walk::kForward, "abcabc", "bc", {1, 4}},
-      {Walk::kForward, "abc", "abc", {0}},
-      {Walk::kPlain, "aaaa", "aa", {0, 1, 2}},
-      {Walk::kPlain, "abcabc", "abc", {0, 3}},
+      {Walk::forward, "aaaa", "aa", {0, 1, 2}},
+      {Walk::forward, "abcabc", "bc", {1, 4}},
+      {Walk::forward, "abc", "abc", {0}},
+      {Walk::plain, "aaaa", "aa", {0, 1, 2}},
+      {Walk::plain, "abcabc", "abc", {0, 3}},
       // Forward without an occurrence: absent, an occurrence running past the
       // end, the empty text, and the empty pattern (it occurs only at n).
-      {Walk::kForward, "abc", "x", {}},
-      {Walk::kForward, "xxa", "abc", {}},
-      {Walk::kForward, "", "a", {}},
-      {Walk::kForward, "abc", "", {}},
-      {Walk::kPlain, "", "", {}},
+      {Walk::forward, "abc", "x", {}},
+      {Walk::forward, "xxa", "abc", {}},
+      {Walk::forward, "", "a", {}},
+      {Walk::forward, "abc", "", {}},
+      {Walk::plain, "", "", {}},
       // Backward: descending, and position 0 is never examined.
-      {Walk::kBackward, "abcabc", "bc", {4, 1}},
-      {Walk::kBackward, "abca", "a", {3}},
-      {Walk::kBackward, "aaaa", "aa", {2, 1}},
-      {Walk::kBackward, "abc", "abc", {}},
+      {Walk::backward, "abcabc", "bc", {4, 1}},
+      {Walk::backward, "abca", "a", {3}},
+      {Walk::backward, "aaaa", "aa", {2, 1}},
+      {Walk::backward, "abc", "abc", {}},
       // Backward with the empty pattern: only position n, and nothing in the
       // empty text.
-      {Walk::kBackward, "abc", "", {3}},
-      {Walk::kBackward, "", "", {}},
+      {Walk::backward, "abc", "", {3}},
+      {Walk::backward, "", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "walk " << static_cast<int>(c.walk) << " text '" << c.text
@@ -138,7 +138,7 @@ TEST(MatchList, MovingHandsTheBuffersOver) {
 }
 
 TEST(FindRange, SetsTheOccurrenceBoundsOrZeroZero) {
-  const int kFirst = -2;  // marks a row for find_first_range
+  const int first = -2;  // marks a row for find_first_range
   struct Case {
     int pos;
     const char* text;
@@ -148,25 +148,25 @@ TEST(FindRange, SetsTheOccurrenceBoundsOrZeroZero) {
     int end;
   } cases[] = {
       // Found: (i, i+m), from position 0 on.
-      {kFirst, "abcabc", "bc", 1, 1, 3},
-      {kFirst, "abc", "abc", 1, 0, 3},
+      {first, "abcabc", "bc", 1, 1, 3},
+      {first, "abc", "abc", 1, 0, 3},
       {-1, "abcabc", "bc", 1, 1, 3},
       {1, "abcabc", "bc", 1, 4, 6},
       {0, "aaa", "aa", 1, 1, 3},
       // Not found: (0, 0) whatever the range held.
       {4, "abcabc", "bc", 0, 0, 0},
-      {kFirst, "xxa", "abc", 0, 0, 0},
-      {kFirst, "abc", "", 0, 0, 0},
+      {first, "xxa", "abc", 0, 0, 0},
+      {first, "abc", "", 0, 0, 0},
       {-1, "abc", "", 0, 0, 0},
-      {kFirst, "", "a", 0, 0, 0},
+      {first, "", "a", 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "pos " << c.pos << " text '" << c.text << "' pattern '" << c.pattern << "'");
     text_range range;
     range.set_bounds(7, 9);
-    const int result = c.pos == kFirst ? toolkit::find_first_range(c.text, c.pattern, &range)
-                                       : toolkit::find_next_range(c.pos, c.text, c.pattern, &range);
+    const int result = c.pos == first ? toolkit::find_first_range(c.text, c.pattern, &range)
+                                      : toolkit::find_next_range(c.pos, c.text, c.pattern, &range);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(range.get_start(), c.start);
     EXPECT_EQ(range.get_end(), c.end);

@@ -2,7 +2,7 @@
 #define _CRT_SECURE_NO_WARNINGS
 #endif
 
-#include "toolkit/platform.h"
+#include "toolkit/detail/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr unsigned kSeed = 20240611u;
+constexpr unsigned seed = 20240611u;
 
 // The byte a value of the rules ends up as.
 char low_byte(long long value) {
@@ -29,7 +29,7 @@ struct bound_case {
   int offset;
 };
 
-const bound_case kBoundCases[] = {
+const bound_case bound_cases[] = {
     // Ordinary bounds, below and above the 8 bits of a char.
     {1, 0},
     {2, 3},
@@ -49,18 +49,18 @@ const bound_case kBoundCases[] = {
 };
 
 TEST(RandomChar, TakesOneDrawReducedByTheBound) {
-  const int kDraws = 64;
-  for (const bound_case& row : kBoundCases) {
-    std::srand(kSeed);
+  const int draws = 64;
+  for (const bound_case& row : bound_cases) {
+    std::srand(seed);
     std::vector<char> plain, offset;
-    for (int i = 0; i < kDraws; ++i) {
+    for (int i = 0; i < draws; ++i) {
       plain.push_back(toolkit::random_char(row.bound));
       offset.push_back(toolkit::random_char_offset(row.bound, row.offset));
     }
     const int next = std::rand();
 
-    std::srand(kSeed);
-    for (int i = 0; i < kDraws; ++i) {
+    std::srand(seed);
+    for (int i = 0; i < draws; ++i) {
       EXPECT_EQ(low_byte(reduce(std::rand(), row.bound)), plain[i])
           << "bound " << row.bound << " draw " << i;
       EXPECT_EQ(low_byte(reduce(std::rand(), row.bound) + row.offset), offset[i])
@@ -71,7 +71,7 @@ TEST(RandomChar, TakesOneDrawReducedByTheBound) {
 }
 
 TEST(RandomChar, BoundOfOneGivesTheOffsetItself) {
-  std::srand(kSeed);
+  std::srand(seed);
   for (int i = 0; i < 100; ++i) {
     EXPECT_EQ('\0', toolkit::random_char(1));
     EXPECT_EQ('A', toolkit::random_char_offset(1, 65));
@@ -112,21 +112,21 @@ TEST(FillRandom, WritesExactlyCountBytesFromTheRightDraws) {
       {-10, 50},
       {0, 50},
   };
-  const char kUntouched = '\x5A';
+  const char untouched = '\x5A';
   for (const auto& row : cases) {
-    std::vector<char> buffer(static_cast<size_t>(row.count > 0 ? row.count : 0) + 4, kUntouched);
-    std::srand(kSeed);
+    std::vector<char> buffer(static_cast<size_t>(row.count > 0 ? row.count : 0) + 4, untouched);
+    std::srand(seed);
     toolkit::fill_random(buffer.data(), row.bound, row.count);
     const int next = std::rand();
 
-    std::srand(kSeed);
+    std::srand(seed);
     const std::vector<char> expected = replay_fill(row.bound, row.count);
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(expected[i], buffer[i]) << "bound " << row.bound << " position " << i;
     }
     EXPECT_EQ(std::rand(), next) << "bound " << row.bound << " count " << row.count;
     for (size_t i = expected.size(); i < buffer.size(); ++i) {
-      EXPECT_EQ(kUntouched, buffer[i]) << "bound " << row.bound << " position " << i;
+      EXPECT_EQ(untouched, buffer[i]) << "bound " << row.bound << " position " << i;
     }
   }
 }
@@ -140,7 +140,7 @@ TEST(FillRandom, KeepsBytesInsideTheRangeOfBothKinds) {
     const int magnitude = bound < 0 ? -bound : bound;
     const int highest = magnitude == 0 ? 9 : magnitude + 8;
     std::vector<char> buffer(2000);
-    std::srand(kSeed);
+    std::srand(seed);
     toolkit::fill_random(buffer.data(), bound, static_cast<int>(buffer.size()));
     // The plain kind gives 0..magnitude-1, or 0 alone for a bound of 0.
     const int above_plain = magnitude == 0 ? 1 : magnitude;

@@ -16,9 +16,9 @@ namespace {
 using testing_support::exact_text;
 using testing_support::shown;
 
-enum class pattern_search { kFirst, kNext, kLast, kPrevious, kFirstInRange, kLastInRange, kCount };
+enum class pattern_search { first, next, last, previous, first_in_range, last_in_range, count };
 
-struct PatternCase {
+struct pattern_case {
   pattern_search search;
   int a;  // pos, or the first bound of a range; unused otherwise
   int b;  // the second bound of a range; unused otherwise
@@ -27,7 +27,7 @@ struct PatternCase {
   int expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
+std::ostream& operator<<(std::ostream& out, const pattern_case& c) {
   static const char* const names[] = {
       "find_first",          "find_next",          "find_last",        "find_previous",
       "find_first_in_range", "find_last_in_range", "count_occurrences"};
@@ -35,21 +35,21 @@ std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
              << shown(c.text) << ", " << shown(c.pattern) << ")";
 }
 
-int run(const PatternCase& c, const char* text, const char* pattern) {
+int run(const pattern_case& c, const char* text, const char* pattern) {
   switch (c.search) {
-    case pattern_search::kFirst:
+    case pattern_search::first:
       return toolkit::find_first(text, pattern);
-    case pattern_search::kNext:
+    case pattern_search::next:
       return toolkit::find_next(c.a, text, pattern);
-    case pattern_search::kLast:
+    case pattern_search::last:
       return toolkit::find_last(text, pattern);
-    case pattern_search::kPrevious:
+    case pattern_search::previous:
       return toolkit::find_previous(c.a, text, pattern);
-    case pattern_search::kFirstInRange:
+    case pattern_search::first_in_range:
       return toolkit::find_first_in_range(c.a, c.b, text, pattern);
-    case pattern_search::kLastInRange:
+    case pattern_search::last_in_range:
       return toolkit::find_last_in_range(c.a, c.b, text, pattern);
-    case pattern_search::kCount:
+    case pattern_search::count:
       return toolkit::count_occurrences(text, pattern);
   }
   return -2;
@@ -57,97 +57,97 @@ int run(const PatternCase& c, const char* text, const char* pattern) {
 
 TEST(pattern_search, FollowsTheOccurrenceRuleInEveryDirection) {
   using S = pattern_search;
-  const PatternCase cases[] = {
+  const pattern_case cases[] = {
       // Upward from the start: the lowest occurrence, at 0 and at the end too.
-      {S::kFirst, 0, 0, "abcabc", "bc", 1},
-      {S::kFirst, 0, 0, "abc", "ab", 0},
-      {S::kFirst, 0, 0, "abc", "c", 2},
-      {S::kFirst, 0, 0, "abc", "abc", 0},
-      {S::kFirst, 0, 0, "xxa", "abc", -1},  // the candidate at 2 would run past the end
-      {S::kFirst, 0, 0, "ab", "abc", -1},
-      {S::kFirst, 0, 0, "abab", "abb", -1},  // a partial match is no match
+      {S::first, 0, 0, "abcabc", "bc", 1},
+      {S::first, 0, 0, "abc", "ab", 0},
+      {S::first, 0, 0, "abc", "c", 2},
+      {S::first, 0, 0, "abc", "abc", 0},
+      {S::first, 0, 0, "xxa", "abc", -1},  // the candidate at 2 would run past the end
+      {S::first, 0, 0, "ab", "abc", -1},
+      {S::first, 0, 0, "abab", "abb", -1},  // a partial match is no match
       // Bytes compare exactly, whatever the signedness of char.
-      {S::kFirst, 0, 0, "a\xe9\xc9", "\xc9", 2},
-      {S::kFirst, 0, 0, "a\xe9", "\xc9", -1},
-      {S::kFirst, 0, 0, "\x80\xff", "\xff", 1},
+      {S::first, 0, 0, "a\xe9\xc9", "\xc9", 2},
+      {S::first, 0, 0, "a\xe9", "\xc9", -1},
+      {S::first, 0, 0, "\x80\xff", "\xff", 1},
 
       // From a position: strictly after it; -1 is the start.
-      {S::kNext, 1, 0, "abcabc", "bc", 4},
-      {S::kNext, -1, 0, "abcabc", "bc", 1},
-      {S::kNext, 4, 0, "abcabc", "bc", -1},
-      {S::kNext, 0, 0, "aaa", "aa", 1},  // overlapping occurrences are each found
-      {S::kNext, -1, 0, "abc", "ab", 0},
+      {S::next, 1, 0, "abcabc", "bc", 4},
+      {S::next, -1, 0, "abcabc", "bc", 1},
+      {S::next, 4, 0, "abcabc", "bc", -1},
+      {S::next, 0, 0, "aaa", "aa", 1},  // overlapping occurrences are each found
+      {S::next, -1, 0, "abc", "ab", 0},
       // Positions outside the text are not examined.
-      {S::kNext, -5, 0, "abcabc", "bc", 1},
-      {S::kNext, INT_MIN, 0, "abcabc", "ab", 0},
-      {S::kNext, INT_MAX, 0, "abc", "c", -1},
-      {S::kNext, 100, 0, "abc", "c", -1},
+      {S::next, -5, 0, "abcabc", "bc", 1},
+      {S::next, INT_MIN, 0, "abcabc", "ab", 0},
+      {S::next, INT_MAX, 0, "abc", "c", -1},
+      {S::next, 100, 0, "abc", "c", -1},
 
       // Downward from the end: the highest start at 1 or later.
-      {S::kLast, 0, 0, "abcabc", "abc", 3},
-      {S::kLast, 0, 0, "abc", "abc", -1},  // position 0 is never examined
-      {S::kLast, 0, 0, "aaa", "aa", 1},
-      {S::kLast, 0, 0, "abcab", "abc", -1},
+      {S::last, 0, 0, "abcabc", "abc", 3},
+      {S::last, 0, 0, "abc", "abc", -1},  // position 0 is never examined
+      {S::last, 0, 0, "aaa", "aa", 1},
+      {S::last, 0, 0, "abcab", "abc", -1},
 
       // Downward from a position: strictly before it, never 0.
-      {S::kPrevious, 4, 0, "abcabc", "bc", 1},
-      {S::kPrevious, 3, 0, "abcabc", "ab", -1},
-      {S::kPrevious, 6, 0, "abcabc", "c", 5},
-      {S::kPrevious, 3, 0, "aaaa", "aa", 2},
-      {S::kPrevious, 1, 0, "aa", "a", -1},
-      {S::kPrevious, 7, 0, "abcabc", "", 6},  // n+1 examines the terminator
-      {S::kPrevious, INT_MAX, 0, "abcabc", "bc", 4},
-      {S::kPrevious, 100, 0, "abcabc", "", 6},
-      {S::kPrevious, INT_MIN, 0, "abcabc", "bc", -1},
-      {S::kPrevious, -1, 0, "abcabc", "a", -1},
+      {S::previous, 4, 0, "abcabc", "bc", 1},
+      {S::previous, 3, 0, "abcabc", "ab", -1},
+      {S::previous, 6, 0, "abcabc", "c", 5},
+      {S::previous, 3, 0, "aaaa", "aa", 2},
+      {S::previous, 1, 0, "aa", "a", -1},
+      {S::previous, 7, 0, "abcabc", "", 6},  // n+1 examines the terminator
+      {S::previous, INT_MAX, 0, "abcabc", "bc", 4},
+      {S::previous, 100, 0, "abcabc", "", 6},
+      {S::previous, INT_MIN, 0, "abcabc", "bc", -1},
+      {S::previous, -1, 0, "abcabc", "a", -1},
 
       // Upward range from..to-1: only the start must lie inside it.
-      {S::kFirstInRange, 0, 3, "abcabc", "cab", 2},
-      {S::kFirstInRange, 2, 5, "abcabc", "a", 3},
-      {S::kFirstInRange, 1, 3, "abcabc", "a", -1},  // `to` is exclusive
-      {S::kFirstInRange, 3, 3, "abcabc", "a", -1},
-      {S::kFirstInRange, 5, 1, "abcabc", "a", -1},
-      {S::kFirstInRange, -3, 1, "abc", "a", 0},
-      {S::kFirstInRange, INT_MIN, INT_MAX, "abcabc", "ca", 2},
-      {S::kFirstInRange, INT_MAX, INT_MIN, "abcabc", "ca", -1},
-      {S::kFirstInRange, 0, 4, "abc", "", 3},  // a range that reaches n finds the empty pattern
-      {S::kFirstInRange, 0, 100, "abc", "", 3},
-      {S::kFirstInRange, 4, 100, "abc", "c", -1},
+      {S::first_in_range, 0, 3, "abcabc", "cab", 2},
+      {S::first_in_range, 2, 5, "abcabc", "a", 3},
+      {S::first_in_range, 1, 3, "abcabc", "a", -1},  // `to` is exclusive
+      {S::first_in_range, 3, 3, "abcabc", "a", -1},
+      {S::first_in_range, 5, 1, "abcabc", "a", -1},
+      {S::first_in_range, -3, 1, "abc", "a", 0},
+      {S::first_in_range, INT_MIN, INT_MAX, "abcabc", "ca", 2},
+      {S::first_in_range, INT_MAX, INT_MIN, "abcabc", "ca", -1},
+      {S::first_in_range, 0, 4, "abc", "", 3},  // a range that reaches n finds the empty pattern
+      {S::first_in_range, 0, 100, "abc", "", 3},
+      {S::first_in_range, 4, 100, "abc", "c", -1},
 
       // Downward range from..to+1: `from` is the higher bound, `to` exclusive.
-      {S::kLastInRange, 5, 0, "abcabc", "a", 3},
-      {S::kLastInRange, 5, 3, "abcabc", "a", -1},
-      {S::kLastInRange, 2, -1, "abc", "a", 0},  // only a bound of -1 reaches 0
-      {S::kLastInRange, 3, 0, "abc", "", 3},
-      {S::kLastInRange, 0, 0, "abc", "a", -1},
-      {S::kLastInRange, 1, 5, "abc", "a", -1},
-      {S::kLastInRange, 3, 0, "aaaa", "aa", 2},
-      {S::kLastInRange, INT_MAX, INT_MIN, "abcabc", "a", 3},
-      {S::kLastInRange, INT_MAX, INT_MIN, "abc", "a", 0},
-      {S::kLastInRange, INT_MIN, INT_MAX, "abc", "a", -1},
-      {S::kLastInRange, -1, -10, "abc", "a", -1},
+      {S::last_in_range, 5, 0, "abcabc", "a", 3},
+      {S::last_in_range, 5, 3, "abcabc", "a", -1},
+      {S::last_in_range, 2, -1, "abc", "a", 0},  // only a bound of -1 reaches 0
+      {S::last_in_range, 3, 0, "abc", "", 3},
+      {S::last_in_range, 0, 0, "abc", "a", -1},
+      {S::last_in_range, 1, 5, "abc", "a", -1},
+      {S::last_in_range, 3, 0, "aaaa", "aa", 2},
+      {S::last_in_range, INT_MAX, INT_MIN, "abcabc", "a", 3},
+      {S::last_in_range, INT_MAX, INT_MIN, "abc", "a", 0},
+      {S::last_in_range, INT_MIN, INT_MAX, "abc", "a", -1},
+      {S::last_in_range, -1, -10, "abc", "a", -1},
 
       // Counting: every start in 0..n-1, overlapping ones included; none is -1.
-      {S::kCount, 0, 0, "aaaa", "aa", 3},
-      {S::kCount, 0, 0, "abcabc", "abc", 2},
-      {S::kCount, 0, 0, "a", "a", 1},
-      {S::kCount, 0, 0, "abc", "x", -1},
-      {S::kCount, 0, 0, "ab", "abc", -1},
-      {S::kCount, 0, 0, "\xe9x\xe9", "\xe9", 2},
+      {S::count, 0, 0, "aaaa", "aa", 3},
+      {S::count, 0, 0, "abcabc", "abc", 2},
+      {S::count, 0, 0, "a", "a", 1},
+      {S::count, 0, 0, "abc", "x", -1},
+      {S::count, 0, 0, "ab", "abc", -1},
+      {S::count, 0, 0, "\xe9x\xe9", "\xe9", 2},
 
       // The empty pattern occurs only at n; the empty text holds nothing.
-      {S::kFirst, 0, 0, "abc", "", -1},
-      {S::kNext, -1, 0, "abc", "", -1},
-      {S::kNext, 2, 0, "abc", "", -1},
-      {S::kCount, 0, 0, "abc", "", -1},
-      {S::kLast, 0, 0, "abc", "", 3},
-      {S::kLast, 0, 0, "", "", -1},
-      {S::kFirst, 0, 0, "", "", -1},
-      {S::kFirst, 0, 0, "", "a", -1},
-      {S::kCount, 0, 0, "", "a", -1},
-      {S::kPrevious, 1, 0, "", "", -1},
-      {S::kFirstInRange, 0, 1, "", "", 0},
-      {S::kLastInRange, 0, -1, "", "", 0},
+      {S::first, 0, 0, "abc", "", -1},
+      {S::next, -1, 0, "abc", "", -1},
+      {S::next, 2, 0, "abc", "", -1},
+      {S::count, 0, 0, "abc", "", -1},
+      {S::last, 0, 0, "abc", "", 3},
+      {S::last, 0, 0, "", "", -1},
+      {S::first, 0, 0, "", "", -1},
+      {S::first, 0, 0, "", "a", -1},
+      {S::count, 0, 0, "", "a", -1},
+      {S::previous, 1, 0, "", "", -1},
+      {S::first_in_range, 0, 1, "", "", 0},
+      {S::last_in_range, 0, -1, "", "", 0},
   };
   for (const auto& c : cases) {
     const auto text = exact_text(c.text);
@@ -178,10 +178,10 @@ TEST(pattern_search, FindNextWalksEveryCountedOccurrence) {
   EXPECT_EQ(toolkit::count_occurrences(exact.get(), "aa"), 3);
 }
 
-enum class CharSearch { kFirst, kNext, kLast, kPrevious, kFirstInRange, kLastInRange };
+enum class char_search { first, next, last, previous, first_in_range, last_in_range };
 
-struct CharCase {
-  CharSearch search;
+struct char_case {
+  char_search search;
   int a;  // pos, or low for the ranges; unused otherwise
   int b;  // high for the ranges; unused otherwise
   std::string text;
@@ -189,7 +189,7 @@ struct CharCase {
   int expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const CharCase& c) {
+std::ostream& operator<<(std::ostream& out, const char_case& c) {
   static const char* const names[] = {"find_first_char",          "find_next_char",
                                       "find_last_char",           "find_previous_char",
                                       "find_first_char_in_range", "find_last_char_in_range"};
@@ -197,72 +197,72 @@ std::ostream& operator<<(std::ostream& out, const CharCase& c) {
              << shown(c.text) << ", " << shown(std::string(1, c.ch)) << ")";
 }
 
-int run(const CharCase& c, const char* text) {
+int run(const char_case& c, const char* text) {
   switch (c.search) {
-    case CharSearch::kFirst:
+    case char_search::first:
       return toolkit::find_first_char(text, c.ch);
-    case CharSearch::kNext:
+    case char_search::next:
       return toolkit::find_next_char(c.a, text, c.ch);
-    case CharSearch::kLast:
+    case char_search::last:
       return toolkit::find_last_char(text, c.ch);
-    case CharSearch::kPrevious:
+    case char_search::previous:
       return toolkit::find_previous_char(c.a, text, c.ch);
-    case CharSearch::kFirstInRange:
+    case char_search::first_in_range:
       return toolkit::find_first_char_in_range(text, c.a, c.b, c.ch);
-    case CharSearch::kLastInRange:
+    case char_search::last_in_range:
       return toolkit::find_last_char_in_range(text, c.a, c.b, c.ch);
   }
   return -2;
 }
 
-TEST(CharSearch, ExaminesTheListedPositionsOnly) {
-  using S = CharSearch;
-  const CharCase cases[] = {
+TEST(CharSearchFamily, ExaminesTheListedPositionsOnly) {
+  using S = char_search;
+  const char_case cases[] = {
       // Upward: 0..n-1, so the terminator is never found.
-      {S::kFirst, 0, 0, "abca", 'a', 0},
-      {S::kFirst, 0, 0, "abc", 'c', 2},
-      {S::kFirst, 0, 0, "abc", '\0', -1},
-      {S::kFirst, 0, 0, "", 'a', -1},
-      {S::kFirst, 0, 0, "a\xe9", '\xe9', 1},
-      {S::kFirst, 0, 0, "a\xe9", '\xc9', -1},
-      {S::kNext, 0, 0, "abca", 'a', 3},
-      {S::kNext, -1, 0, "abca", 'a', 0},
-      {S::kNext, 3, 0, "abca", 'a', -1},
-      {S::kNext, -1, 0, "abc", '\0', -1},
-      {S::kNext, INT_MIN, 0, "abca", 'a', 0},
-      {S::kNext, INT_MAX, 0, "abc", 'c', -1},
+      {S::first, 0, 0, "abca", 'a', 0},
+      {S::first, 0, 0, "abc", 'c', 2},
+      {S::first, 0, 0, "abc", '\0', -1},
+      {S::first, 0, 0, "", 'a', -1},
+      {S::first, 0, 0, "a\xe9", '\xe9', 1},
+      {S::first, 0, 0, "a\xe9", '\xc9', -1},
+      {S::next, 0, 0, "abca", 'a', 3},
+      {S::next, -1, 0, "abca", 'a', 0},
+      {S::next, 3, 0, "abca", 'a', -1},
+      {S::next, -1, 0, "abc", '\0', -1},
+      {S::next, INT_MIN, 0, "abca", 'a', 0},
+      {S::next, INT_MAX, 0, "abc", 'c', -1},
 
       // Downward: n..1, so position 0 is never found and the terminator is.
-      {S::kLast, 0, 0, "abca", 'a', 3},
-      {S::kLast, 0, 0, "abc", 'a', -1},
-      {S::kLast, 0, 0, "abc", '\0', 3},
-      {S::kLast, 0, 0, "", '\0', -1},
-      {S::kLast, 0, 0, "a\xff", '\xff', 1},
-      {S::kPrevious, 4, 0, "abca", 'a', 3},
-      {S::kPrevious, 3, 0, "abca", 'a', -1},
-      {S::kPrevious, 5, 0, "abca", '\0', 4},
-      {S::kPrevious, 1, 0, "aa", 'a', -1},
-      {S::kPrevious, 100, 0, "ab", 'b', 1},
-      {S::kPrevious, INT_MAX, 0, "abca", 'a', 3},
-      {S::kPrevious, INT_MIN, 0, "abca", 'a', -1},
+      {S::last, 0, 0, "abca", 'a', 3},
+      {S::last, 0, 0, "abc", 'a', -1},
+      {S::last, 0, 0, "abc", '\0', 3},
+      {S::last, 0, 0, "", '\0', -1},
+      {S::last, 0, 0, "a\xff", '\xff', 1},
+      {S::previous, 4, 0, "abca", 'a', 3},
+      {S::previous, 3, 0, "abca", 'a', -1},
+      {S::previous, 5, 0, "abca", '\0', 4},
+      {S::previous, 1, 0, "aa", 'a', -1},
+      {S::previous, 100, 0, "ab", 'b', 1},
+      {S::previous, INT_MAX, 0, "abca", 'a', 3},
+      {S::previous, INT_MIN, 0, "abca", 'a', -1},
 
       // Ranges: low..high-1 upward, high..low+1 downward; text first.
-      {S::kFirstInRange, 1, 4, "abcabc", 'a', 3},
-      {S::kFirstInRange, 1, 3, "abcabc", 'a', -1},
-      {S::kFirstInRange, 4, 1, "abcabc", 'a', -1},
-      {S::kFirstInRange, 3, 3, "abcabc", 'a', -1},
-      {S::kFirstInRange, -5, 1, "abc", 'a', 0},
-      {S::kFirstInRange, 0, 100, "abc", '\0', 3},
-      {S::kFirstInRange, INT_MIN, INT_MAX, "abc", 'c', 2},
-      {S::kFirstInRange, 10, 20, "abc", 'c', -1},
-      {S::kLastInRange, 3, 5, "abcabc", 'a', -1},
-      {S::kLastInRange, 2, 5, "abcabc", 'a', 3},
-      {S::kLastInRange, -1, 2, "abcabc", 'a', 0},
-      {S::kLastInRange, 0, 2, "abcabc", 'a', -1},
-      {S::kLastInRange, 3, 1, "abc", 'a', -1},
-      {S::kLastInRange, 0, 100, "abc", '\0', 3},
-      {S::kLastInRange, INT_MIN, INT_MAX, "abc", 'a', 0},
-      {S::kLastInRange, INT_MAX, INT_MIN, "abc", 'a', -1},
+      {S::first_in_range, 1, 4, "abcabc", 'a', 3},
+      {S::first_in_range, 1, 3, "abcabc", 'a', -1},
+      {S::first_in_range, 4, 1, "abcabc", 'a', -1},
+      {S::first_in_range, 3, 3, "abcabc", 'a', -1},
+      {S::first_in_range, -5, 1, "abc", 'a', 0},
+      {S::first_in_range, 0, 100, "abc", '\0', 3},
+      {S::first_in_range, INT_MIN, INT_MAX, "abc", 'c', 2},
+      {S::first_in_range, 10, 20, "abc", 'c', -1},
+      {S::last_in_range, 3, 5, "abcabc", 'a', -1},
+      {S::last_in_range, 2, 5, "abcabc", 'a', 3},
+      {S::last_in_range, -1, 2, "abcabc", 'a', 0},
+      {S::last_in_range, 0, 2, "abcabc", 'a', -1},
+      {S::last_in_range, 3, 1, "abc", 'a', -1},
+      {S::last_in_range, 0, 100, "abc", '\0', 3},
+      {S::last_in_range, INT_MIN, INT_MAX, "abc", 'a', 0},
+      {S::last_in_range, INT_MAX, INT_MIN, "abc", 'a', -1},
   };
   for (const auto& c : cases) {
     const auto text = exact_text(c.text);
@@ -272,7 +272,7 @@ TEST(CharSearch, ExaminesTheListedPositionsOnly) {
 
 // The searches bounded by their arguments read no byte above the highest
 // position they examine, so a buffer needs no terminator within their reach.
-TEST(CharSearch, BoundedSearchesReadNoFurtherThanTheirRange) {
+TEST(CharSearchFamily, BoundedSearchesReadNoFurtherThanTheirRange) {
   std::unique_ptr<char[]> bytes(new char[4]);
   std::memcpy(bytes.get(), "abca", 4);  // deliberately unterminated
   EXPECT_EQ(toolkit::find_first_char_in_range(bytes.get(), 1, 4, 'a'), 3);
@@ -280,7 +280,7 @@ TEST(CharSearch, BoundedSearchesReadNoFurtherThanTheirRange) {
   EXPECT_EQ(toolkit::find_previous_char(4, bytes.get(), 'a'), 3);
 }
 
-struct EqualityCase {
+struct equality_case {
   std::string a;
   std::string b;
   int equals;
@@ -288,7 +288,7 @@ struct EqualityCase {
 };
 
 TEST(Equality, ComparesLengthThenBytesFoldingOnlyAsciiLetters) {
-  const EqualityCase cases[] = {
+  const equality_case cases[] = {
       {"", "", 1, 1},
       {"abc", "abc", 1, 1},
       {"a", "ab", 0, 0},
@@ -313,7 +313,7 @@ TEST(Equality, ComparesLengthThenBytesFoldingOnlyAsciiLetters) {
   }
 }
 
-struct ContainsCase {
+struct contains_case {
   std::string text;
   std::string pattern;
   int contains;
@@ -321,7 +321,7 @@ struct ContainsCase {
 };
 
 TEST(Containment, FindsThePatternWithAndWithoutCaseAndLeavesTheArgumentsAlone) {
-  const ContainsCase cases[] = {
+  const contains_case cases[] = {
       {"Hello World", "WORLD", 0, 1},
       {"Hello World", "World", 1, 1},
       {"Hello World", "o W", 1, 1},
@@ -347,14 +347,14 @@ TEST(Containment, FindsThePatternWithAndWithoutCaseAndLeavesTheArgumentsAlone) {
   }
 }
 
-struct ScanCase {
+struct scan_case {
   std::string text;
   int newlines;
   int first_non_blank;
 };
 
 TEST(Scans, CountNewlinesAndFindTheFirstNonBlank) {
-  const ScanCase cases[] = {
+  const scan_case cases[] = {
       {"a\nb\n", 2, 0}, {"\n", 1, 0},
       {"\n\n", 2, 0},   {"abc", -1, 0},  // no newline is -1, never 0
       {"", -1, -1},     {"   x", -1, 3},
@@ -368,14 +368,14 @@ TEST(Scans, CountNewlinesAndFindTheFirstNonBlank) {
   }
 }
 
-struct ReversedCase {
+struct reversed_case {
   std::string data;  // exactly `count` bytes are handed over, unterminated
   std::string s;
   bool expected;
 };
 
 TEST(CompareReversed, MatchesReversedDataWithTheLastPairOrdered) {
-  const ReversedCase cases[] = {
+  const reversed_case cases[] = {
       {"cba", "abc", true},
       {"cbz", "abc", true},  // the last pair only needs s[0] <= data
       {"cb`", "abc", false},

@@ -12,40 +12,40 @@ namespace {
 
 // Messages the tests post. Only these, WM_QUIT and the key messages are
 // recorded, so the platform's own traffic stays out of the record.
-constexpr UINT kFirst = WM_APP + 1;
-constexpr UINT kSecond = WM_APP + 2;
-constexpr UINT kThird = WM_APP + 3;
-constexpr UINT kPostsSecond = WM_APP + 4;  // its window posts kSecond to itself
+constexpr UINT first_message = WM_APP + 1;
+constexpr UINT second_message = WM_APP + 2;
+constexpr UINT third_message = WM_APP + 3;
+constexpr UINT posts_second_message = WM_APP + 4;  // its window posts second_message to itself
 
-struct Received {
+struct received_message {
   HWND window;
   UINT message;
   WPARAM wparam;
 };
-std::vector<Received> received;
+std::vector<received_message> received;
 
 std::vector<UINT> received_messages() {
   std::vector<UINT> messages;
-  for (const Received& r : received) messages.push_back(r.message);
+  for (const received_message& r : received) messages.push_back(r.message);
   return messages;
 }
 
 LRESULT CALLBACK recording_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message >= WM_APP || message == WM_QUIT || message == WM_KEYDOWN || message == WM_CHAR) {
-    received.push_back(Received{window, message, wparam});
-    if (message == kPostsSecond) PostMessageA(window, kSecond, 0, 0);
+    received.push_back(received_message{window, message, wparam});
+    if (message == posts_second_message) PostMessageA(window, second_message, 0, 0);
     return 0;
   }
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
 // Windows that answer WM_GETTEXT themselves instead of with their stored text.
-constexpr char kAnswer[] = "Answered by the window";
+constexpr char answer_text[] = "Answered by the window";
 
 LRESULT CALLBACK answering_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_GETTEXT) return DefWindowProcA(window, message, wparam, lparam);
   char* buffer = reinterpret_cast<char*>(lparam);
-  std::string answer(kAnswer);
+  std::string answer(answer_text);
   answer.resize(std::min<std::size_t>(answer.size(), wparam - 1));
   answer.copy(buffer, answer.size());
   buffer[answer.size()] = '\0';
@@ -99,13 +99,13 @@ HWND create_window(const char* class_name, const char* text, HWND parent = nullp
 }
 
 // Destroys a top-level window, and with it all its descendants.
-class TopLevelWindow {
+class top_level_window {
  public:
-  TopLevelWindow(const char* class_name, const char* text)
+  top_level_window(const char* class_name, const char* text)
       : handle_(create_window(class_name, text)) {}
-  ~TopLevelWindow() { DestroyWindow(handle_); }
-  TopLevelWindow(const TopLevelWindow&) = delete;
-  TopLevelWindow& operator=(const TopLevelWindow&) = delete;
+  ~top_level_window() { DestroyWindow(handle_); }
+  top_level_window(const top_level_window&) = delete;
+  top_level_window& operator=(const top_level_window&) = delete;
   HWND get() const { return handle_; }
 
  private:
@@ -127,7 +127,7 @@ class DispatchTest : public ::testing::Test {
 
   void post(UINT message) { ASSERT_NE(PostMessageA(window_.get(), message, 0, 0), 0); }
 
-  TopLevelWindow window_{"ToolkitTestFrame", "Recorder"};
+  top_level_window window_{"ToolkitTestFrame", "Recorder"};
 };
 
 TEST_F(DispatchTest, ReturnsZeroAtOnceWhenTheQueueIsEmpty) {
@@ -136,36 +136,36 @@ TEST_F(DispatchTest, ReturnsZeroAtOnceWhenTheQueueIsEmpty) {
 }
 
 TEST_F(DispatchTest, StopsAtAPostedQuitAndLeavesWhatFollowsPending) {
-  post(kFirst);
-  post(kSecond);
+  post(first_message);
+  post(second_message);
   post(WM_QUIT);
-  post(kThird);
+  post(third_message);
 
   EXPECT_NE(toolkit::dispatch_pending_messages(), 0);
-  EXPECT_EQ(received_messages(), (std::vector<UINT>{kFirst, kSecond}));
+  EXPECT_EQ(received_messages(), (std::vector<UINT>{first_message, second_message}));
 
   // The quit message is gone; the one behind it is still there.
   EXPECT_EQ(toolkit::dispatch_pending_messages(), 0);
-  EXPECT_EQ(received_messages(), (std::vector<UINT>{kFirst, kSecond, kThird}));
+  EXPECT_EQ(received_messages(), (std::vector<UINT>{first_message, second_message, third_message}));
 }
 
 TEST_F(DispatchTest, QuitFromPostQuitMessageComesAfterThePostedMessages) {
-  post(kFirst);
+  post(first_message);
   PostQuitMessage(3);
-  post(kSecond);
+  post(second_message);
 
   EXPECT_NE(toolkit::dispatch_pending_messages(), 0);
-  EXPECT_EQ(received_messages(), (std::vector<UINT>{kFirst, kSecond}));
+  EXPECT_EQ(received_messages(), (std::vector<UINT>{first_message, second_message}));
   EXPECT_EQ(toolkit::dispatch_pending_messages(), 0);
-  EXPECT_EQ(received_messages(), (std::vector<UINT>{kFirst, kSecond}));
+  EXPECT_EQ(received_messages(), (std::vector<UINT>{first_message, second_message}));
 }
 
 TEST_F(DispatchTest, WorksOffThreadMessagesAndMessagesPostedWhileItRuns) {
-  ASSERT_NE(PostMessageA(nullptr, kThird, 0, 0), 0);  // to the thread: reaches no procedure
-  post(kPostsSecond);
+  ASSERT_NE(PostMessageA(nullptr, third_message, 0, 0), 0);  // to the thread: reaches no procedure
+  post(posts_second_message);
 
   EXPECT_EQ(toolkit::dispatch_pending_messages(), 0);
-  EXPECT_EQ(received_messages(), (std::vector<UINT>{kPostsSecond, kSecond}));
+  EXPECT_EQ(received_messages(), (std::vector<UINT>{posts_second_message, second_message}));
   EXPECT_EQ(toolkit::dispatch_pending_messages(), 0);
   EXPECT_EQ(received.size(), 2u);
 }
@@ -184,11 +184,11 @@ TEST_F(DispatchTest, TranslatesKeyMessagesIntoCharacters) {
 // find_child_by_class, find_child_by_text
 // ---------------------------------------------------------------------------
 
-struct Finder {
+struct finder_case {
   const char* name;
   HWND (*find)(HWND parent, const char* text);
 };
-const Finder kFinders[] = {
+const finder_case finders[] = {
     {"find_child_by_class", toolkit::find_child_by_class},
     {"find_child_by_text", toolkit::find_child_by_text},
 };
@@ -209,13 +209,13 @@ class FinderTest : public ::testing::Test {
     ASSERT_TRUE(panel_ && first_ && second_ && grandchild_);
   }
 
-  enum Child { kNone, kPanel, kFirst, kSecond };
-  HWND child(Child which) const {
+  enum child_window { no_child, panel_child, first_child, second_child };
+  HWND child(child_window which) const {
     const HWND children[] = {nullptr, panel_, first_, second_};
     return children[which];
   }
 
-  TopLevelWindow frame_{"ToolkitTestFrame", "Frame"};
+  top_level_window frame_{"ToolkitTestFrame", "Frame"};
   HWND panel_ = nullptr;
   HWND first_ = nullptr;
   HWND second_ = nullptr;
@@ -225,24 +225,24 @@ class FinderTest : public ::testing::Test {
 TEST_F(FinderTest, FindsTheTopmostChildThatContainsTheText) {
   const struct {
     const char* text;
-    Child by_class;
-    Child by_text;
+    child_window by_class;
+    child_window by_text;
   } cases[] = {
       // The empty text matches the topmost child.
-      {"", kPanel, kPanel},
+      {"", panel_child, panel_child},
       // Contained anywhere; the higher of two matches wins.
-      {"Edit", kFirst, kFirst},
-      {"dit", kFirst, kFirst},
-      {"ToolkitTest", kPanel, kNone},
-      {"second", kNone, kSecond},
-      {"Edit second", kNone, kSecond},
-      {"Edit second!", kNone, kNone},
+      {"Edit", first_child, first_child},
+      {"dit", first_child, first_child},
+      {"ToolkitTest", panel_child, no_child},
+      {"second", no_child, second_child},
+      {"Edit second", no_child, second_child},
+      {"Edit second!", no_child, no_child},
       // Letter case is significant.
-      {"edit", kNone, kNone},
-      {"PANEL", kNone, kNone},
+      {"edit", no_child, no_child},
+      {"PANEL", no_child, no_child},
       // Neither the parent itself nor a grandchild is examined.
-      {"Frame", kNone, kNone},
-      {"grandchild", kNone, kNone},
+      {"Frame", no_child, no_child},
+      {"grandchild", no_child, no_child},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(toolkit::find_child_by_class(frame_.get(), c.text), child(c.by_class))
@@ -253,7 +253,7 @@ TEST_F(FinderTest, FindsTheTopmostChildThatContainsTheText) {
 }
 
 TEST_F(FinderTest, FollowsTheZOrderAsItChanges) {
-  for (const Finder& finder : kFinders) {
+  for (const finder_case& finder : finders) {
     SCOPED_TRACE(finder.name);
     ASSERT_NE(BringWindowToTop(second_), 0);
     EXPECT_EQ(finder.find(frame_.get(), "Edit"), second_);
@@ -270,13 +270,13 @@ TEST_F(FinderTest, FollowsTheZOrderAsItChanges) {
 TEST_F(FinderTest, NoLongerFindsADestroyedWindow) {
   ASSERT_NE(DestroyWindow(first_), 0);
   ASSERT_NE(DestroyWindow(panel_), 0);  // takes the grandchild with it
-  for (const Finder& finder : kFinders) {
+  for (const finder_case& finder : finders) {
     SCOPED_TRACE(finder.name);
     EXPECT_EQ(finder.find(frame_.get(), "Edit"), second_);
     EXPECT_EQ(finder.find(frame_.get(), ""), second_);
   }
   ASSERT_NE(DestroyWindow(second_), 0);
-  for (const Finder& finder : kFinders) {
+  for (const finder_case& finder : finders) {
     SCOPED_TRACE(finder.name);
     EXPECT_EQ(finder.find(frame_.get(), ""), nullptr);
   }
@@ -288,7 +288,7 @@ TEST_F(FinderTest, ParentWithoutChildrenOrNoWindowGivesNull) {
   ASSERT_NE(create_window("ToolkitTestEdit", "Edit", destroyed_frame), nullptr);
   ASSERT_NE(DestroyWindow(destroyed_frame), 0);
 
-  for (const Finder& finder : kFinders) {
+  for (const finder_case& finder : finders) {
     SCOPED_TRACE(finder.name);
     EXPECT_EQ(finder.find(grandchild_, ""), nullptr);  // a child window without children
     EXPECT_EQ(finder.find(destroyed_frame, ""), nullptr);
@@ -309,7 +309,7 @@ TEST(FindChildByText, ComparesOnlyTheFirst499Characters) {
   };
   for (const auto& c : cases) {
     const std::string text = std::string(c.filler, 'x') + needle;
-    TopLevelWindow frame("ToolkitTestFrame", "Frame");
+    top_level_window frame("ToolkitTestFrame", "Frame");
     const HWND child = create_window("ToolkitTestEdit", text.c_str(), frame.get());
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(toolkit::find_child_by_text(frame.get(), needle.c_str()), c.found ? child : nullptr)
@@ -322,7 +322,7 @@ TEST(FindChildByText, ComparesWhatTheWindowAnswers) {
   // 'z's in the fetch buffer, so a window that writes nothing would be
   // compared with that stale text unless the buffer is cleared.
   const std::string stale = "Created" + std::string(492, 'z');
-  TopLevelWindow primer("ToolkitTestFrame", "Primer");
+  top_level_window primer("ToolkitTestFrame", "Primer");
   ASSERT_NE(create_window("ToolkitTestEdit", stale.c_str(), primer.get()), nullptr);
 
   const std::string all_z = std::string(499, 'z');
@@ -342,7 +342,7 @@ TEST(FindChildByText, ComparesWhatTheWindowAnswers) {
       {"ToolkitTestOverfilling", all_z + "z", false},
   };
   for (const auto& c : cases) {
-    TopLevelWindow frame("ToolkitTestFrame", "Frame");
+    top_level_window frame("ToolkitTestFrame", "Frame");
     const HWND child = create_window(c.class_name, "Created", frame.get());
     ASSERT_NE(child, nullptr) << c.class_name;
     ASSERT_EQ(toolkit::find_child_by_text(primer.get(), "not there"), nullptr);

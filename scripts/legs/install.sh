@@ -26,7 +26,8 @@ trap 'rm -rf "$scratch"' EXIT
     "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
     "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md
-  for header in toolkit/include/toolkit/*.h; do echo "include/toolkit/${header##*/}"; done
+  # Every header of the API, wherever it lies under toolkit/include.
+  (cd toolkit/include && find toolkit -type f -name '*.h' | sed 's|^|include/|')
 } | sort >"$scratch/files.expected"
 
 # check_files <label> <prefix>

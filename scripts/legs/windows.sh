@@ -29,7 +29,7 @@ cmake -E tar tf "$zip" | grep -v '/$' | sort | tee "$scratch/zip.found"
     "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
     "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md
-  for header in toolkit/include/toolkit/*.h; do echo "$top/include/toolkit/${header##*/}"; done
+  (cd toolkit/include && find toolkit -type f -name '*.h') | sed "s|^|$top/include/|"
 } | sort >"$scratch/zip.expected"
 diff "$scratch/zip.expected" "$scratch/zip.found" >&2 ||
   fail "$zip: the files above differ (< missing, > unexpected)"

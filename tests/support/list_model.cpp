@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "toolkit/case_fold.h"
-#include "toolkit/platform.h"
+#include "toolkit/detail/platform.h"
 
 namespace testing_support {
 namespace {

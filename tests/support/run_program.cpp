@@ -56,6 +56,27 @@ HANDLE open_inheritable(const fs::path& file, bool for_writing) {
                      for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Starts the program. A start that fails is the machine's, not the
+// program's (under wine on a busy machine CreateProcessW now and then does
+// not start it): it is tried again a few times, briefly apart, and a start
+// that still fails fails the test with the system's error code.
+bool start_process(const fs::path& exe, std::wstring command_line, const fs::path& working_dir,
+                   STARTUPINFOW* startup, PROCESS_INFORMATION* process) {
+  constexpr int attempts = 5;
+  DWORD error = 0;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    if (CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, working_dir.wstring().c_str(), startup, process)) {
+      return true;
+    }
+    error = GetLastError();
+    if (attempt < attempts) Sleep(100 * attempt);
+  }
+  ADD_FAILURE() << "CreateProcessW could not start " << exe.string() << " in " << attempts
+                << " attempts: GetLastError() = " << error;
+  return false;
+}
+
 // The child shares the input file's position with us, so after it ends the
 // position tells whether it read anything.
 int spawn(const fs::path& program, const std::vector<std::string>& arguments,
@@ -65,6 +86,8 @@ int spawn(const fs::path& program, const std::vector<std::string>& arguments,
   HANDLE input = open_inheritable(input_file, false);
   HANDLE output = open_inheritable(output_file, true);
   if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "the standard streams' files could not be opened: GetLastError() = "
+                  << GetLastError();
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return -1;
@@ -80,9 +103,7 @@ int spawn(const fs::path& program, const std::vector<std::string>& arguments,
   for (const std::string& argument : arguments) {
     command_line += L" " + quoted_argument(fs::path(argument).wstring());
   }
-  const BOOL started =
-      CreateProcessW(exe.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     working_dir.wstring().c_str(), &startup, &process);
+  const bool started = start_process(exe, command_line, working_dir, &startup, &process);
   DWORD exit_code = static_cast<DWORD>(-1);
   if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);

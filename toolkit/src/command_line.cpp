@@ -1,5 +1,5 @@
 // Telling an ordinary run from a request for help or the version.
-#include "toolkit/command_line.h"
+#include "toolkit/detail/command_line.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "occurrence.h"
+#include "toolkit/ascii.h"
 #include "toolkit/text.h"
 
 namespace toolkit {
@@ -12,9 +13,9 @@ void append_text(char* dst, const char* src) { std::strcat(dst, src); }
 
 int text_length(const char* text) { return detail::length_of(text); }
 
-// The C locale's tolower, written out so that a locale set by the host program
-// cannot make a byte above 127 fold.
-char lower_char(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+// The C locale's tolower, as ascii.h has it, so that a locale set by the host
+// program cannot make a byte above 127 fold.
+char lower_char(char ch) { return ascii_lower(ch); }
 
 void copy_first(const char* src, char* dst, int count) {
   int written = 0;

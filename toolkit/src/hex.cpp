@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/platform.h"
+#include "toolkit/detail/platform.h"
 #include "toolkit/text.h"
 
 namespace toolkit {

@@ -5,19 +5,13 @@
 
 #include <algorithm>
 
+#include "toolkit/detail/byte_scan.h"
+
 namespace toolkit {
 namespace {
 
 // The largest piece of a UTF-16 file read and decoded at once.
 constexpr std::size_t utf16_piece_size = std::size_t{1} << 16;
-
-// The last line feed in [begin, end), or null.
-char* find_last_feed(char* begin, char* end) {
-  while (end > begin) {
-    if (*--end == '\n') return end;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -53,7 +47,7 @@ bool block_reader::next(char** begin, char** end) {
   start_ = 0;
   for (;;) {
     char* data = buffer_.data();
-    char* last_feed = find_last_feed(data, data + filled_);
+    const char* last_feed = find_last_byte(data, data + filled_, '\n');
     if (last_feed != nullptr || (at_end_ && filled_ > 0)) {
       start_ = last_feed != nullptr ? static_cast<std::size_t>(last_feed + 1 - data) : filled_;
       *begin = data;

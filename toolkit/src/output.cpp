@@ -1,5 +1,5 @@
 // Output files written in large binary pieces.
-#include "toolkit/output.h"
+#include "toolkit/detail/output.h"
 
 namespace toolkit {
 

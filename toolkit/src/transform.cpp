@@ -3,14 +3,12 @@
 #include <memory>
 
 #include "occurrence.h"
+#include "toolkit/ascii.h"
 #include "toolkit/text.h"
 
 namespace toolkit {
 
 namespace {
-
-// The C locale's toupper, written out like lower_char.
-char upper_char(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Adds `amount` modulo 256 to a byte, without signed overflow.
 char shifted(char ch, unsigned amount) {
@@ -38,7 +36,7 @@ void lower_text(char* text) {
 
 void upper_text(char* text) {
   const int n = detail::length_of(text);
-  for (int i = 0; i < n; ++i) text[i] = upper_char(text[i]);
+  for (int i = 0; i < n; ++i) text[i] = ascii_upper(text[i]);
 }
 
 // The walks below cover the n bytes measured at the start, even past a byte

@@ -7,14 +7,14 @@ namespace toolkit {
 namespace {
 
 // Characters fetched of a class name or window text, the terminator included.
-constexpr int kFetchLimit = 500;
+constexpr int fetch_limit = 500;
 
-using FetchName = void (*)(HWND window, char* buffer);
+using name_fetcher = void (*)(HWND window, char* buffer);
 
-void fetch_class_name(HWND window, char* buffer) { GetClassNameA(window, buffer, kFetchLimit); }
+void fetch_class_name(HWND window, char* buffer) { GetClassNameA(window, buffer, fetch_limit); }
 
 void fetch_window_text(HWND window, char* buffer) {
-  SendMessageA(window, WM_GETTEXT, kFetchLimit, reinterpret_cast<LPARAM>(buffer));
+  SendMessageA(window, WM_GETTEXT, fetch_limit, reinterpret_cast<LPARAM>(buffer));
 }
 
 // The child at the top of the parent's Z order; null when there is none.
@@ -23,15 +23,15 @@ HWND topmost_child(HWND parent) {
   return child == nullptr ? nullptr : GetWindow(child, GW_HWNDFIRST);
 }
 
-HWND find_child(HWND parent, const char* text, FetchName fetch) {
-  char name[kFetchLimit];
+HWND find_child(HWND parent, const char* text, name_fetcher fetch) {
+  char name[fetch_limit];
   for (HWND child = topmost_child(parent); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     // A window that leaves the buffer alone compares as the empty text, and
     // one that fills it without a terminator is cut at the limit.
     name[0] = '\0';
     fetch(child, name);
-    name[kFetchLimit - 1] = '\0';
+    name[fetch_limit - 1] = '\0';
     if (std::strstr(name, text) != nullptr) return child;
   }
   return nullptr;

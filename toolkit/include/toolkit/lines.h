@@ -76,24 +76,24 @@ class block_reader {
 
 // One line of a block, without its line break.
 struct line_view {
-  char* begin;
-  char* end;
+  const char* begin;
+  const char* end;
   bool has_break;  // false only for the last piece of a file without a final LF
 };
 
 // Splits the line at *cursor off [*cursor, block_end) and moves *cursor past
 // its line break. Returns false when the block has no bytes left.
-inline bool next_line(char** cursor, char* block_end, line_view* line) {
-  char* start = *cursor;
+inline bool next_line(const char** cursor, const char* block_end, line_view* line) {
+  const char* start = *cursor;
   if (start >= block_end) return false;
   const auto left = static_cast<std::size_t>(block_end - start);
-  char* feed = static_cast<char*>(std::memchr(start, '\n', left));
+  const char* feed = static_cast<const char*>(std::memchr(start, '\n', left));
   if (feed == nullptr) {
     *line = {start, block_end, false};
     *cursor = block_end;
     return true;
   }
-  char* stop = (feed > start && feed[-1] == '\r') ? feed - 1 : feed;
+  const char* stop = (feed > start && feed[-1] == '\r') ? feed - 1 : feed;
   *line = {start, stop, true};
   *cursor = feed + 1;
   return true;

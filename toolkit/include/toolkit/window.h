@@ -22,7 +22,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "toolkit/win32_substitute.h"
+#include "toolkit/detail/win32_substitute.h"
 #endif
 
 namespace toolkit {

@@ -1,7 +1,7 @@
 // Standard output where the console takes the bytes as they are.
 #include <iostream>
 
-#include "toolkit/output.h"
+#include "toolkit/detail/output.h"
 
 namespace toolkit {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <vector>
 
-#include "toolkit/output.h"
+#include "toolkit/detail/output.h"
 
 namespace toolkit {
 namespace {

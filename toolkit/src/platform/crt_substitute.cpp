@@ -1,9 +1,10 @@
 // Our own _strupr and _itoa where the C runtime has none.
-#include "toolkit/platform.h"
+#include "toolkit/ascii.h"
+#include "toolkit/detail/platform.h"
 
 extern "C" char* _strupr(char* text) {
   for (char* p = text; *p != '\0'; ++p) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    *p = toolkit::ascii_upper(*p);
   }
   return text;
 }
@@ -13,7 +14,7 @@ extern "C" char* _itoa(int value, char* buffer, int radix) {
     buffer[0] = '\0';
     return buffer;
   }
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  static const char digit_chars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   const unsigned int base = static_cast<unsigned int>(radix);
   const bool negative = radix == 10 && value < 0;
   // Other radixes write the two's-complement pattern, as the Windows runtime
@@ -23,7 +24,7 @@ extern "C" char* _itoa(int value, char* buffer, int radix) {
   char digits[32];  // enough for 32 binary digits
   int count = 0;
   do {
-    digits[count++] = kDigits[rest % base];
+    digits[count++] = digit_chars[rest % base];
     rest /= base;
   } while (rest != 0);
   char* out = buffer;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/win32_substitute.h"
+#include "toolkit/detail/win32_substitute.h"
 
 namespace {
 

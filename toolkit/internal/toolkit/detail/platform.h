@@ -1,8 +1,8 @@
 // The Windows C runtime functions the toolkit and the programs rely on.
 // On Windows they come from the runtime itself; elsewhere the toolkit
 // provides its own with the same arguments and results.
-#ifndef TOOLKIT_PLATFORM_H_
-#define TOOLKIT_PLATFORM_H_
+#ifndef TOOLKIT_DETAIL_PLATFORM_H_
+#define TOOLKIT_DETAIL_PLATFORM_H_
 
 #ifdef _WIN32
 #include <stdlib.h>
@@ -23,4 +23,4 @@ char* _itoa(int value, char* buffer, int radix);
 }
 #endif
 
-#endif  // TOOLKIT_PLATFORM_H_
+#endif  // TOOLKIT_DETAIL_PLATFORM_H_

@@ -1,8 +1,8 @@
 // What a program's command line asks of it: the ordinary run, its help or its
 // version. Both programs take no arguments of their own; these three answers
 // are all a command line can choose between.
-#ifndef TOOLKIT_COMMAND_LINE_H_
-#define TOOLKIT_COMMAND_LINE_H_
+#ifndef TOOLKIT_DETAIL_COMMAND_LINE_H_
+#define TOOLKIT_DETAIL_COMMAND_LINE_H_
 
 namespace toolkit {
 
@@ -19,4 +19,4 @@ program_request read_program_request(int argc, const char* const* argv);
 
 }  // namespace toolkit
 
-#endif  // TOOLKIT_COMMAND_LINE_H_
+#endif  // TOOLKIT_DETAIL_COMMAND_LINE_H_

@@ -1,17 +1,21 @@
-// Byte scans over a block of the arranged list, sixteen bytes at a time
-// where SSE2 is available (always on x86-64), thirty-two where the processor
-// has AVX2, a byte at a time elsewhere.
-#ifndef SEARCHER_BYTE_SCAN_H_
-#define SEARCHER_BYTE_SCAN_H_
+// Byte scans over a block of a list, sixteen bytes at a time where SSE2 is
+// available (always on x86-64), thirty-two where the processor has AVX2, a
+// byte at a time elsewhere.
+#ifndef TOOLKIT_DETAIL_BYTE_SCAN_H_
+#define TOOLKIT_DETAIL_BYTE_SCAN_H_
 
+#include <cstddef>
 #include <cstdint>
 
-#include "toolkit/byte_mask.h"
+#include "toolkit/ascii.h"
+#include "toolkit/detail/byte_mask.h"
 
-namespace searcher {
+namespace toolkit {
 
-// The first byte in [at, end) that equals a, b or c; `end` when there is none.
-inline char* find_first_of(char* at, char* end, char a, char b, char c) {
+// The first byte in [at, end) that equals a or b (or c); `end` when there is
+// none.
+// Example: find_first_of("ab|c", end, '|', '\n') => the "|"
+inline const char* find_first_of(const char* at, const char* end, char a, char b, char c) {
 #ifdef TOOLKIT_HAVE_SSE2
   const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b), want_c = _mm_set1_epi8(c);
   for (; end - at >= 16; at += 16) {
@@ -29,8 +33,15 @@ inline char* find_first_of(char* at, char* end, char a, char b, char c) {
   return end;
 }
 
+inline const char* find_first_of(const char* at, const char* end, char a, char b) {
+  return find_first_of(at, end, a, b, b);
+}
+
 // The last byte in [begin, end) that equals `ch`; null when there is none.
-inline char* find_last_byte(char* begin, char* end, char ch) {
+// The one backward scan of the toolkit: a block's last line feed, a line's
+// last backslash, the start of the line that holds a hit.
+// Example: find_last_byte("a\nb\nc", end, '\n') => the second "\n"
+inline const char* find_last_byte(const char* begin, const char* end, char ch) {
 #ifdef TOOLKIT_HAVE_SSE2
   const __m128i want = _mm_set1_epi8(ch);
   for (; end - begin >= 16; end -= 16) {
@@ -45,11 +56,9 @@ inline char* find_last_byte(char* begin, char* end, char ch) {
   return nullptr;
 }
 
-// Finds positions p in [from, last] where the bytes at p + first_offset and
-// p + second_offset, with bit 0x20 set by the fold masks, equal the wanted
-// bytes, and hands each to `confirm` in order until it says yes. Returns that
-// position, or null. The caller guarantees that p + offset < end for every
-// p <= last, so no byte outside the block is read.
+// Two bytes of a query at fixed offsets from its start, each in the form
+// the scan compares: a byte b there is wanted when (b | fold) == want, so
+// that with ascii_fold_bits a letter counts in either case.
 struct byte_pair {
   std::size_t first_offset, second_offset;
   char first_fold, first_want, second_fold, second_want;
@@ -147,17 +156,20 @@ TOOLKIT_TARGET_AVX2 const char* find_byte_pair_avx2(const char* from, const char
 }
 #endif
 
-// Finds the first position as described at byte_pair, with the widest scan
-// the processor has.
+// Finds positions p in [from, last] where `pair` holds, and hands each to
+// `confirm` in order until it says yes. Returns that position, or null. The
+// caller guarantees that p + offset lies inside the block for every
+// p <= last, so no byte outside it is read. Uses the widest scan the
+// processor has.
 template <typename Confirm>
 const char* find_byte_pair(const char* from, const char* last, const byte_pair& pair,
                            Confirm confirm) {
 #ifdef TOOLKIT_HAVE_AVX2
-  if (toolkit::cpu_has_avx2()) return find_byte_pair_avx2(from, last, pair, confirm);
+  if (cpu_has_avx2()) return find_byte_pair_avx2(from, last, pair, confirm);
 #endif
   return find_byte_pair_sse2(from, last, pair, confirm);
 }
 
-}  // namespace searcher
+}  // namespace toolkit
 
-#endif  // SEARCHER_BYTE_SCAN_H_
+#endif  // TOOLKIT_DETAIL_BYTE_SCAN_H_

@@ -17,8 +17,8 @@
 // messages, and sending to another thread (a sent message is handled on the
 // sender's thread). Handles are never reused, so a destroyed window's handle
 // stays invalid.
-#ifndef TOOLKIT_WIN32_SUBSTITUTE_H_
-#define TOOLKIT_WIN32_SUBSTITUTE_H_
+#ifndef TOOLKIT_DETAIL_WIN32_SUBSTITUTE_H_
+#define TOOLKIT_DETAIL_WIN32_SUBSTITUTE_H_
 
 #include <cstdint>
 
@@ -163,4 +163,4 @@ LRESULT WINAPI DispatchMessageA(const MSG* message);
 
 }  // extern "C"
 
-#endif  // TOOLKIT_WIN32_SUBSTITUTE_H_
+#endif  // TOOLKIT_DETAIL_WIN32_SUBSTITUTE_H_

@@ -2,15 +2,15 @@
 // path) into an output buffer, sixteen bytes at a time instead of a call to
 // memcpy for each, and the buffer the programs' engines collect their
 // output in.
-#ifndef TOOLKIT_BLOCK_COPY_H_
-#define TOOLKIT_BLOCK_COPY_H_
+#ifndef TOOLKIT_DETAIL_BLOCK_COPY_H_
+#define TOOLKIT_DETAIL_BLOCK_COPY_H_
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "toolkit/byte_mask.h"
-#include "toolkit/output.h"
+#include "toolkit/detail/byte_mask.h"
+#include "toolkit/detail/output.h"
 
 namespace toolkit {
 
@@ -89,4 +89,4 @@ class output_buffer {
 
 }  // namespace toolkit
 
-#endif  // TOOLKIT_BLOCK_COPY_H_
+#endif  // TOOLKIT_DETAIL_BLOCK_COPY_H_

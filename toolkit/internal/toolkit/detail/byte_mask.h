@@ -1,8 +1,8 @@
 // Where given bytes stand in 64 bytes at a time, as one bit per byte: the
 // block scans of both programs build on it. SSE2 on x86-64 (always there),
 // a byte at a time elsewhere.
-#ifndef TOOLKIT_BYTE_MASK_H_
-#define TOOLKIT_BYTE_MASK_H_
+#ifndef TOOLKIT_DETAIL_BYTE_MASK_H_
+#define TOOLKIT_DETAIL_BYTE_MASK_H_
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +54,7 @@ class chunk64 {
   }
 
   // Bit i is set when byte i, with the bits of `fold` set, equals `want`:
-  // with fold 0x20 and a lower-case want, a letter in either case.
+  // with ascii_fold_bits(q) and ascii_lower(q), byte q in either case.
   std::uint64_t where_folded(char fold, char want) const {
 #ifdef TOOLKIT_HAVE_SSE2
     const __m128i folds = _mm_set1_epi8(fold), wanted = _mm_set1_epi8(want);
@@ -126,4 +126,4 @@ inline int highest_bit(std::uint64_t mask) { return 63 - __builtin_clzll(mask); 
 
 }  // namespace toolkit
 
-#endif  // TOOLKIT_BYTE_MASK_H_
+#endif  // TOOLKIT_DETAIL_BYTE_MASK_H_

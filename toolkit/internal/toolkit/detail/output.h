@@ -1,8 +1,8 @@
 // Writing the programs' outputs: whole lines in large pieces, with the line
 // ends made by the program itself, so that a piece leaves in one write and
 // the bytes on Windows are those of text mode without its many small writes.
-#ifndef TOOLKIT_OUTPUT_H_
-#define TOOLKIT_OUTPUT_H_
+#ifndef TOOLKIT_DETAIL_OUTPUT_H_
+#define TOOLKIT_DETAIL_OUTPUT_H_
 
 #include <cstddef>
 #include <cstdio>
@@ -40,4 +40,4 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8);
 
 }  // namespace toolkit
 
-#endif  // TOOLKIT_OUTPUT_H_
+#endif  // TOOLKIT_DETAIL_OUTPUT_H_

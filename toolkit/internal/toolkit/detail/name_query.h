@@ -1,0 +1,59 @@
+// The query of a name search as the block scans use it: upper-cased (a-z
+// only), cut at a NUL, with the plan for scanning whole blocks for it and
+// the test whether a name part contains it, blind to the case of ASCII
+// letters.
+#ifndef TOOLKIT_DETAIL_NAME_QUERY_H_
+#define TOOLKIT_DETAIL_NAME_QUERY_H_
+
+#include <string>
+#include <vector>
+
+#include "toolkit/detail/byte_scan.h"
+#include "toolkit/detail/line_index.h"
+
+namespace toolkit {
+
+class name_query {
+ public:
+  // Takes the query from the first line of the query file, without its
+  // line break. Only the text before a NUL counts.
+  // Example: name_query("Rep\0x").text() => "REP"
+  explicit name_query(std::string query_line);
+
+  bool empty() const { return text_.empty(); }
+  const std::string& text() const { return text_; }
+
+  // True when the name [name, name_end) contains the query in either case
+  // of its letters. The empty query is in every name.
+  bool found_in(const char* name, const char* name_end) const;
+
+  // The same for a name inside the window that `index` covers, judged at
+  // the possible starts of the query that the index holds.
+  bool found_in_window(const char* name, const char* name_end, const line_index& index) const;
+
+  // The query's first byte as the line index looks for it.
+  line_index::first_byte first_byte() const { return first_byte_; }
+
+  // The first position in [from, end) where the query may start, judged by
+  // two of its least common bytes and then its first few; null when there
+  // is none. Not for the empty query.
+  const char* next_candidate(const char* from, const char* end) const;
+
+  // Queries up to this length are confirmed by direct comparison; longer
+  // ones by a linear-time search, so that no input costs more than a few
+  // passes over each name.
+  static constexpr std::size_t short_query = 16;
+
+ private:
+  bool found_at_starts(const char* name, const char* name_end, const line_index& index) const;
+  bool found_by_prefix_table(const char* name, const char* name_end) const;
+
+  std::string text_;
+  byte_pair scan_pair_{};  // the two bytes the block scan looks for
+  line_index::first_byte first_byte_{};
+  std::vector<int> prefix_table_;  // Knuth-Morris-Pratt table of long queries
+};
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_NAME_QUERY_H_

@@ -1,0 +1,118 @@
+// The name search over whole blocks: the block is scanned for the query
+// first and a hit widened to its line; where nearly every line holds a hit,
+// the lines are walked through a line index instead.
+#include "toolkit/detail/name_search.h"
+
+#include <cstring>
+
+#include "toolkit/detail/arranged_line.h"
+#include "toolkit/detail/block_copy.h"
+#include "toolkit/detail/byte_scan.h"
+
+namespace toolkit {
+namespace {
+
+// The start of the line after the one whose text stops at `stop`: its line
+// feed, a NUL inside it, or the end of the block.
+const char* next_line_start(const char* stop, const char* block_end) {
+  if (stop == block_end) return block_end;
+  if (*stop == '\n') return stop + 1;
+  const char* feed = find_first_of(stop, block_end, '\n', '\n');
+  return feed != block_end ? feed + 1 : block_end;
+}
+
+// Takes apart the line that starts at `line`, writes its path part to `out`
+// when its name part contains the query, and returns where the next line
+// starts.
+const char* search_line(const char* line, const char* block_end, const name_query& query,
+                        char*& out) {
+  const char* text_end = find_first_of(line, block_end, '\n', '\0');
+  const bool at_line_feed = text_end != block_end && *text_end == '\n';
+  const char* next = next_line_start(text_end, block_end);
+  const arranged_line parts = split_arranged_line(line, text_end, at_line_feed);
+  if (parts.has_path() && query.found_in(parts.name, parts.name_end)) {
+    out = copy_line(out, parts.path, parts.path_end, at_line_feed ? next : nullptr, block_end);
+  }
+  return next;
+}
+
+// Searches the lines of the window at `line` one by one: for a window that
+// holds a NUL, which the line index does not take.
+const char* search_window_by_lines(const char* line, const char* block_end, const name_query& query,
+                                   char*& out) {
+  const std::size_t left = static_cast<std::size_t>(block_end - line);
+  const char* window_end = line + (left < line_index::window_size ? left : line_index::window_size);
+  while (line < window_end) line = search_line(line, block_end, query, out);
+  return line;
+}
+
+// Searches the lines that start in the window of the block that begins at
+// `line`, through a line index of that window, and returns where the next
+// line starts. A line longer than a window is taken apart by search_line.
+const char* search_window(const char* line, const char* block_end, const name_query& query,
+                          line_index& index, char*& out) {
+  if (!index.build(line, block_end, query.first_byte())) {
+    return search_window_by_lines(line, block_end, query, out);
+  }
+  const char* const window_start = line;
+  const char* const window_end = index.end();
+  const auto next_separator = [&index](const char* from, const char* limit) {
+    return index.next_separator(from, limit);
+  };
+  char* written = out;  // kept in a register: the paths' bytes cannot change it
+  while (line < window_end) {
+    const char* feed = index.next_feed(line, window_end);
+    if (feed == nullptr) {
+      // The line runs past the window: past the block's end, or too long
+      // for a window, it is taken apart directly; else the next window
+      // starts with it.
+      if (window_end == block_end || line == window_start) {
+        line = search_line(line, block_end, query, written);
+      }
+      break;
+    }
+    const arranged_line parts =
+        split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
+    line = feed + 1;
+    if (parts.path == nullptr) continue;
+    // Whether a line is found is as good as random where most are: the path
+    // is written every time and kept or not without a branch.
+    char* after_path =
+        copy_line(written, parts.path, parts.path_end, /*break_end=*/line, block_end);
+    const bool found = parts.has_path() && query.found_in_window(parts.name, parts.name_end, index);
+    written = found ? after_path : written;
+  }
+  out = written;
+  return line;
+}
+
+}  // namespace
+
+char* search_block(const char* begin, const char* end, const name_query& query, char* out) {
+  line_index index;
+  const char* line = begin;  // always the start of a line
+  if (query.empty()) {
+    while (line < end) line = search_window(line, end, query, index, out);
+    return out;
+  }
+  // Where nearly every line holds a candidate, scanning for it first only
+  // adds work: after a run of hits on consecutive lines, take the lines of
+  // the next window through the index, then try the scan again.
+  constexpr int dense_hits = 4;
+  int consecutive_hits = 0;
+  while (line < end) {
+    if (consecutive_hits == dense_hits) {
+      line = search_window(line, end, query, index, out);
+      consecutive_hits = 0;
+      continue;
+    }
+    const char* hit = query.next_candidate(line, end);
+    if (hit == nullptr) return out;
+    const char* feed = find_last_byte(line, hit, '\n');
+    consecutive_hits = feed == nullptr ? consecutive_hits + 1 : 0;
+    line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
+  }
+  return out;
+}
+
+}  // namespace toolkit
