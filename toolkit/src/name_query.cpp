@@ -17,24 +17,17 @@ std::string upper_query_text(std::string query_line) {
   return query_line;
 }
 
-// How common a byte is in paths, most common highest; the scan looks for the
-// query's two least common bytes so that few positions need a closer look.
-int commonness(char upper_ch) {
-  static const char by_frequency[] = "ZQJX9876543210:(){}[]-_KVWYBGF|UPMHDCLRSNTIOAE.\\ ";
-  const char* at = std::strchr(by_frequency, upper_ch);
-  return (upper_ch != '\0' && at != nullptr) ? static_cast<int>(at - by_frequency) + 1 : 0;
-}
-
 // The two least common bytes of a non-empty query, each in either case.
 byte_pair rarest_pair(const std::string& text) {
   std::size_t rare_first = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (commonness(text[i]) < commonness(text[rare_first])) rare_first = i;
+    if (byte_commonness(text[i]) < byte_commonness(text[rare_first])) rare_first = i;
   }
   std::size_t rare_second = rare_first;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i == rare_first) continue;
-    if (rare_second == rare_first || commonness(text[i]) < commonness(text[rare_second])) {
+    if (rare_second == rare_first ||
+        byte_commonness(text[i]) < byte_commonness(text[rare_second])) {
       rare_second = i;
     }
   }
@@ -75,6 +68,12 @@ bool folded_equal(const char* at, const char* upper_text, std::size_t count) {
 }
 
 }  // namespace
+
+int byte_commonness(char upper_ch) {
+  static const char by_frequency[] = "ZQJX9876543210:(){}[]-_KVWYBGF|UPMHDCLRSNTIOAE.\\ ";
+  const char* at = std::strchr(by_frequency, upper_ch);
+  return (upper_ch != '\0' && at != nullptr) ? static_cast<int>(at - by_frequency) + 1 : 0;
+}
 
 name_query::name_query(std::string query_line)
     : text_(upper_query_text(std::move(query_line))),

@@ -13,6 +13,12 @@
 
 namespace toolkit {
 
+// How common a byte is in paths, most common highest, 0 for the rarest; the
+// scans look for a query's two least common bytes so that few positions
+// need a closer look. Letters count in upper case.
+// Example: byte_commonness('E') > byte_commonness('Q')
+int byte_commonness(char upper_ch);
+
 class name_query {
  public:
   // Takes the query from the first line of the query file, without its
