@@ -90,9 +90,10 @@ const char* search_window(const char* line, const char* block_end, const name_qu
 
 char* search_block_folded(const char* begin, const char* end, const folded_name_query& query,
                           char* out) {
+  folded_name_query::block_candidates candidates(query, end);
   const char* line = begin;  // always the start of a line
   while (line < end) {
-    const char* candidate = query.next_candidate(line, end);
+    const char* candidate = candidates.next(line);
     if (candidate == nullptr) return out;
     const char* feed = find_last_byte(line, candidate, '\n');
     line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);

@@ -5,6 +5,7 @@
 #define TOOLKIT_DETAIL_FOLDED_NAME_QUERY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,29 +34,60 @@ class folded_name_query {
     return query_.found_in(name, name_end);
   }
 
-  // A position in [from, end) at or before which no line can contain the
-  // query: the first place where bytes stand that every match holds, or
-  // `from` itself when the query has no such bytes (every line must then be
-  // taken apart). Null when the rest of [from, end) cannot hold a match.
-  // `from` is the start of a line.
-  const char* next_candidate(const char* from, const char* end) const;
+  // The candidates of one block, in order: places that a line holding the
+  // query must contain.
+  class block_candidates {
+   public:
+    block_candidates(const folded_name_query& query, const char* block_end)
+        : query_(query), end_(block_end) {}
+
+    // The first candidate in [from, block_end), where `from` is the start
+    // of a line and never less than in the call before: no line that
+    // starts at or after `from` and ends before it holds the query. Null
+    // when no line from `from` on holds it.
+    const char* next(const char* from);
+
+   private:
+    const char* scan(const char* from) const;
+
+    const folded_name_query& query_;
+    const char* end_;
+    // The last candidate found, kept until the lines pass it: the first
+    // from every `from` up to it.
+    const char* found_ = nullptr;
+    bool found_known_ = false;
+  };
 
  private:
-  // A byte that every match holds, at a fixed distance from the scan's
-  // first byte: after OR-ing `fold`, it equals `want`.
+  // A byte that every match holds at a fixed distance from the scan's first
+  // byte, in the usual forms of its characters: after OR-ing `fold`, it
+  // equals `want`.
   struct fixed_byte {
     std::ptrdiff_t offset;
     char fold, want;
   };
 
   bool holds_fixed_bytes(const char* at, const char* from, const char* end) const;
+  bool begins_match(const char* at, const char* end) const;
+  bool may_match_around(const char* at, const char* from, const char* end) const;
+  bool is_candidate(const char* at, const char* from, const char* end) const;
 
   folded_query query_;
-  bool has_scan_ = false;
-  byte_pair scan_pair_{};                // first_offset 0; the scan's two bytes
-  std::vector<fixed_byte> fixed_bytes_;  // all of them in the scan pair's run
-  std::ptrdiff_t before_ = 0;            // how far the run reaches before the scan's first byte
+  // The pairs of bytes the block scan looks for in one pass: first the
+  // query's usual forms, then its rare forms. None: every line is a
+  // candidate.
+  std::vector<byte_pair> scan_pairs_;
+  std::size_t scan_reach_ = 0;  // the largest second_offset among them
+  // The usual forms: matches whose characters all take the UTF-8 length of
+  // their folding. Their bytes stand at fixed distances from each other.
+  std::vector<fixed_byte> fixed_bytes_;  // every such byte of the query
+  std::ptrdiff_t before_ = 0;            // how far the query reaches before the scan's first byte
   std::ptrdiff_t after_ = 0;             // and after it
+  bool compares_from_start_ = false;     // whether a candidate is compared from its start
+  // The rare forms: case variants of another length (the Kelvin sign for k,
+  // the long s for s, capital sharp s for ß). A line that holds one of them
+  // is a candidate; they are looked for in groups of the same first byte
+  // and length, by their first and last bytes.
 };
 
 }  // namespace toolkit
