@@ -17,8 +17,8 @@ namespace {
 const char* next_line_start(const char* stop, const char* block_end) {
   if (stop == block_end) return block_end;
   if (*stop == '\n') return stop + 1;
-  const char* feed = find_first_of(stop, block_end, '\n', '\n');
-  return feed != block_end ? feed + 1 : block_end;
+  const void* feed = std::memchr(stop, '\n', static_cast<std::size_t>(block_end - stop));
+  return feed != nullptr ? static_cast<const char*>(feed) + 1 : block_end;
 }
 
 // Takes apart the line that starts at `line`, writes its path part to `out`
