@@ -277,4 +277,26 @@ TEST(SearchEngine, HandlesLongLinesAndLongQueries) {
   }
 }
 
+// The same in a Unicode list, with queries that only folding finds: a
+// candidate costs a few steps however long the query is.
+TEST(SearchEngine, HandlesLongLinesAndLongQueriesInUnicodeLists) {
+  engine_run engine;
+  const std::string long_name(100000, 'a');
+  const std::string list = "\xEF\xBB\xBF" + long_name + "|C:\\x\n" + long_name + "k|C:\\y\n" +
+                           long_name + "\u212A|C:\\z\n";
+  const struct {
+    std::string query;
+    std::string found;
+  } cases[] = {
+      {std::string(30000, 'A') + "K", "C:\\y\nC:\\z\n"},
+      {std::string(30000, 'a') + "\u00E9", ""},
+      {std::string(20, 'a') + "\u212A", "C:\\y\nC:\\z\n"},
+      {"\u212A" + std::string(20, 'a'), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine.search(list, c.query, 4096, 1 << 20), testing_support::native(c.found))
+        << "query of " << c.query.size() << " bytes";
+  }
+}
+
 }  // namespace

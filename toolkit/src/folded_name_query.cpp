@@ -13,6 +13,7 @@
 #include "toolkit/detail/folded_name_query.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "toolkit/ascii.h"
@@ -75,9 +76,11 @@ bool is_continuation_byte(char32_t ch) {
   return ch >= invalid_byte_base + 0x80 && ch < invalid_byte_base + 0xC0;
 }
 
-// Up to this many characters of the query are compared at a candidate, so
-// that no candidate costs more than a few steps whatever the query's length.
+// Up to this many characters of the query are compared at a candidate, and
+// up to this many of its fixed bytes tested, so that no candidate costs
+// more than a few steps whatever the query's length.
 constexpr std::size_t compared_characters = 16;
+constexpr std::size_t max_fixed_bytes = 32;
 
 }  // namespace
 
@@ -133,6 +136,14 @@ folded_name_query::folded_name_query(std::string query_line)
     const auto offset =
         static_cast<std::ptrdiff_t>(byte.offset) - static_cast<std::ptrdiff_t>(first.offset);
     fixed_bytes_.push_back({offset, byte.fold, byte.want});
+  }
+  // Of a long query, only the bytes nearest the scan's are tested.
+  if (fixed_bytes_.size() > max_fixed_bytes) {
+    std::stable_sort(fixed_bytes_.begin(), fixed_bytes_.end(),
+                     [](const fixed_byte& a, const fixed_byte& b) {
+                       return std::abs(a.offset) < std::abs(b.offset);
+                     });
+    fixed_bytes_.resize(max_fixed_bytes);
   }
   before_ = static_cast<std::ptrdiff_t>(first.offset);
   after_ = static_cast<std::ptrdiff_t>(usual_size - 1 - first.offset);
