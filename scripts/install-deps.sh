@@ -5,9 +5,9 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ libgtest-dev googletest unicode-data"
-  [windows]="g++-mingw-w64-x86-64 wine wine64"
+  [windows]="g++-mingw-w64-x86-64 wine wine64 groff-base"
   [fuzz]="clang libclang-rt-dev valgrind"
-  [install]="dpkg-dev pkgconf"
+  [install]="dpkg-dev pkgconf lintian man-db groff-base"
   [bench]="hyperfine ripgrep time gawk mawk strace"
 )
 

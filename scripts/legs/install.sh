@@ -4,8 +4,11 @@
 # once with find_package and once with pkg-config, and run; the installed
 # programs show their help and version and arrange and search the shipped
 # example. Then the Debian package is made (cpack -G DEB), unpacked into a
-# scratch root with dpkg-deb -x, and checked the same way. Fails on the first
-# difference.
+# scratch root with dpkg-deb -x, and checked the same way; lintian must find
+# nothing in it. Every manual page, installed or not yet, renders without a
+# warning and has every section; an installed page names the files that its
+# program's --help names and quotes the program's messages. Fails on the
+# first difference.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib/check_programs.sh
@@ -20,12 +23,17 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# The installed programs, each with its manual page.
+programs=(arranger searcher)
+
 # Every file an install holds, relative to its prefix.
 {
-  printf '%s\n' bin/arranger bin/searcher "$libdir/libtoolkit.a" \
+  for name in "${programs[@]}"; do printf '%s\n' "bin/$name" "share/man/man1/$name.1.gz"; done
+  printf '%s\n' "$libdir/libtoolkit.a" \
     "$libdir/cmake/toolkit/toolkitConfig.cmake" "$libdir/cmake/toolkit/toolkitConfigVersion.cmake" \
     "$libdir/cmake/toolkit/toolkitTargets.cmake" "$libdir/cmake/toolkit/toolkitTargets-release.cmake" \
-    "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md
+    "$libdir/pkgconfig/toolkit.pc" share/doc/toolkit/README.md share/doc/toolkit/copyright \
+    share/doc/toolkit/changelog.gz
   # Every header of the API, wherever it lies under toolkit/include.
   (cd toolkit/include && find toolkit -type f -name '*.h' | sed 's|^|include/|')
 } | sort >"$scratch/files.expected"
@@ -46,20 +54,45 @@ check_consumer() {
   echo "$1: builds and runs"
 }
 
-# build_with_pkg_config <label> <pkg-config folder> <program>: the consumer
-# compiled by hand with the flags pkg-config gives, from that folder only.
+# build_with_pkg_config <label> <prefix> <program>: the consumer compiled by
+# hand with the flags pkg-config gives, from that prefix's folder only.
 build_with_pkg_config() {
-  local label=$1 folder=$2 program=$3 flags
+  local label=$1 prefix=$2 program=$3 folder=$2/$libdir/pkgconfig flags
   [ "$(PKG_CONFIG_LIBDIR=$folder pkg-config --modversion toolkit)" = "$version" ] ||
     fail "$label: pkg-config does not report version $version"
   flags=$(PKG_CONFIG_LIBDIR=$folder pkg-config --cflags --libs toolkit)
   # The flags are relative to the .pc file, so they name this very install.
   [ "$(realpath "$(PKG_CONFIG_LIBDIR=$folder pkg-config --variable=includedir toolkit)")" = \
-    "$(realpath "$folder/../../include")" ] || fail "$label: pkg-config names another include folder"
+    "$(realpath "$prefix/include")" ] || fail "$label: pkg-config names another include folder"
   # shellcheck disable=SC2086 # the flags are words
   "${CXX:-c++}" -std=c++17 -Wall -Wextra -Werror examples/consumer/main.cpp $flags -o "$program"
   check_consumer "$label" "$program"
 }
+
+# render_manual_page <label> <page>: the page as man shows it on a terminal
+# of 80 columns, in $scratch/page.txt; fails on any warning of groff's.
+render_manual_page() {
+  MANWIDTH=80 man --warnings=w -E UTF-8 -l "$2" >"$scratch/page.txt" 2>"$scratch/page.warnings" ||
+    fail "$1: man exit code $?"
+  [ ! -s "$scratch/page.warnings" ] || fail "$1: man warns: $(cat "$scratch/page.warnings")"
+}
+
+# check_installed_manual <label> <prefix> <name>: the program's page under
+# the prefix renders cleanly and agrees with its --help and its messages.
+check_installed_manual() {
+  local label="$1: $3.1" page=$2/share/man/man1/$3.1.gz
+  render_manual_page "$label" "$page"
+  check_manual_page "$label" "$scratch/page.txt" "$3"
+  check_help_files "$3"
+  check_messages "$label" "$scratch/page.txt" "$2/bin/$3"
+}
+
+# Every page in the sources, also those of programs not built here.
+for page in man/*.1; do
+  name=$(basename "$page" .1)
+  render_manual_page "$page" "$page"
+  check_manual_page "$page" "$scratch/page.txt" "$name"
+done
 
 # The install.
 prefix=$scratch/prefix
@@ -72,13 +105,14 @@ cmake --build "$scratch/consumer" >/dev/null
 grep -qx "toolkit_DIR:PATH=$prefix/$libdir/cmake/toolkit" "$scratch/consumer/CMakeCache.txt" ||
   fail "find_package found another toolkit: $(grep toolkit_DIR "$scratch/consumer/CMakeCache.txt")"
 check_consumer "consumer with find_package" "$scratch/consumer/file_name"
-build_with_pkg_config "consumer with pkg-config" "$prefix/$libdir/pkgconfig" "$scratch/file_name_pc"
+build_with_pkg_config "consumer with pkg-config" "$prefix" "$scratch/file_name_pc"
 
-for name in arranger searcher; do
+for name in "${programs[@]}"; do
   check_help_and_version "$scratch" "$prefix/bin/$name" "$name" "$version"
   # The help names the README's place under any prefix.
   readme=$(sed -n 's|^\(.*/README\.md\) under the prefix of any other install\.$|\1|p' <<<"$help_text")
   [ -f "$prefix/$readme" ] || fail "$name --help: no README at $prefix/$readme"
+  check_installed_manual "cmake --install" "$prefix" "$name"
 done
 check_example "$scratch" "installed programs" "$prefix/bin/arranger" "$prefix/bin/searcher"
 
@@ -92,15 +126,25 @@ for field in Package Version Maintainer Section Depends Description; do
 done
 [ "$(dpkg-deb --field "$package" Version)" = "$version" ] || fail "$package: not version $version"
 dpkg-deb --field "$package" Depends | grep -q 'libc6' || fail "$package: no dependency from shlibdeps"
+# lintian finds nothing to report (as root it says so on stderr: not a finding).
+lintian --fail-on error,warning "$package" >"$scratch/lintian.out" 2>"$scratch/lintian.err" ||
+  fail "lintian: exit code $?: $(cat "$scratch/lintian.out" "$scratch/lintian.err")"
+[ ! -s "$scratch/lintian.out" ] || fail "lintian reports: $(cat "$scratch/lintian.out")"
+echo "lintian: nothing to report on $package"
 debroot=$scratch/debroot
 dpkg-deb -x "$package" "$debroot"
+# The native package's history names this very version.
+changelog_version=$(gzip -dc "$debroot/usr/share/doc/toolkit/changelog.gz" |
+  dpkg-parsechangelog -l - -S Version)
+[ "$changelog_version" = "$version" ] ||
+  fail "$package: changelog.gz is of version $changelog_version, not $version"
 check_files "$package" "$debroot/usr"
-build_with_pkg_config "consumer on the package, with pkg-config" "$debroot/usr/$libdir/pkgconfig" \
-  "$scratch/file_name_deb"
-for name in arranger searcher; do
+build_with_pkg_config "consumer on the package, with pkg-config" "$debroot/usr" "$scratch/file_name_deb"
+for name in "${programs[@]}"; do
   check_help_and_version "$scratch" "$debroot/usr/bin/$name" "$name" "$version"
   readme=$(sed -n 's|^README: \(/.*/README\.md\) from the Debian package, or$|\1|p' <<<"$help_text")
   [ -f "$debroot$readme" ] || fail "$name --help: no README at $readme in the package"
+  check_installed_manual "$package" "$debroot/usr" "$name"
   show_help_and_version "$name"
 done
 check_example "$scratch" "packaged programs" "$debroot/usr/bin/arranger" "$debroot/usr/bin/searcher"

@@ -9,6 +9,18 @@
 runner=()
 crlf=0
 
+# The files each program reads or writes, as its usage and its manual page
+# name them (sorted, as sort does in the C locale).
+declare -A program_files=(
+  [arranger]="file.txt file_arranged.txt"
+  [searcher]="file_arranged.txt results.txt searchquery.txt"
+  [finder]="file_arranged.txt results.txt searchquery.txt"
+)
+
+# The sections every manual page has, in this order.
+manual_sections=(NAME SYNOPSIS DESCRIPTION FILES ENCODINGS 'LETTER CASE' 'EXIT STATUS'
+  DIAGNOSTICS EXAMPLES 'SEE ALSO')
+
 # fail <message>
 fail() {
   echo "FAILED: $*" >&2
@@ -103,4 +115,48 @@ check_example() {
 # show_help_and_version <command>: what check_help_and_version found, for the log.
 show_help_and_version() {
   printf -- '--- %s --help\n%s\n--- %s --version\n%s\n' "$1" "$help_text" "$1" "$version_text"
+}
+
+# names_of_files: the distinct *.txt names in standard input, on one line.
+names_of_files() {
+  { grep -oE '[A-Za-z_]+\.txt' || true; } | LC_ALL=C sort -u | xargs
+}
+
+# check_manual_page <label> <rendered page> <name>: the page as man or groff
+# renders it (plain text, LF or CR LF line ends) has every section, and the
+# items of its FILES section name the program's files.
+check_manual_page() {
+  local label=$1 page=$2 name=$3 text section in_page
+  text=$(tr -d '\r' <"$page")
+  for section in "${manual_sections[@]}"; do
+    grep -qx "$section" <<<"$text" || fail "$label: no section $section"
+  done
+  # The section's items stand alone on their lines, indented by 7 blanks.
+  in_page=$(sed -n '/^FILES$/,/^[A-Z]/p' <<<"$text" | { grep -E '^ {7}[^ ]+$' || true; } |
+    names_of_files)
+  [ "$in_page" = "${program_files[$name]}" ] ||
+    fail "$label: FILES names '$in_page', not '${program_files[$name]}'"
+  echo "$label: every section; FILES names ${program_files[$name]}"
+}
+
+# check_help_files <name>: the usage in $help_text names the program's files,
+# the same as its manual page.
+check_help_files() {
+  local in_help
+  in_help=$(names_of_files <<<"$help_text")
+  [ "$in_help" = "${program_files[$1]}" ] ||
+    fail "$1 --help names '$in_help', not '${program_files[$1]}' as its manual page does"
+}
+
+# check_messages <label> <rendered page> <program>: the page's DIAGNOSTICS
+# quote the program's messages (its texts that begin with "Error."), exactly;
+# the page as check_manual_page takes it.
+check_messages() {
+  local in_program in_page
+  in_program=$(strings -n 8 "$3" | { grep '^Error\. ' || true; } | LC_ALL=C sort -u)
+  in_page=$(tr -d '\r' <"$2" | sed -n '/^DIAGNOSTICS$/,/^[A-Z]/p' | sed -n 's/^ \{7\}\(Error\. .*\)$/\1/p' |
+    LC_ALL=C sort -u)
+  [ -n "$in_program" ] || fail "$1: no messages found in $3"
+  diff <(echo "$in_program") <(echo "$in_page") >&2 ||
+    fail "$1: the messages above differ (< the program's, > the page's)"
 }
