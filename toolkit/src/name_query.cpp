@@ -86,21 +86,17 @@ bool name_query::found_in(const char* name, const char* name_end) const {
   if (m == 0) return true;
   if (static_cast<std::size_t>(name_end - name) < m) return false;
   if (m > short_query) return found_by_prefix_table(name, name_end);
-  for (const char* at = name; at + m <= name_end; ++at) {
-    if (static_cast<char>(*at | first_byte_.fold) == first_byte_.want &&
-        folded_equal(at, text_.data(), m)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool name_query::found_in_window(const char* name, const char* name_end,
-                                 const line_index& index) const {
-  const std::size_t m = text_.size();
-  if (m <= 1) return m == 0 || index.any_start(name, name_end);
-  if (m > short_query) return found_by_prefix_table(name, name_end);
-  return found_at_starts(name, name_end, index);
+  // The query's first and last bytes, sixteen places at a time, then the
+  // whole query where both are.
+  const byte_pair ends{0,
+                       m - 1,
+                       first_byte_.fold,
+                       first_byte_.want,
+                       ascii_fold_bits(text_[m - 1]),
+                       ascii_lower(text_[m - 1])};
+  return find_byte_pair_sse2(name, name_end - m, ends, [&](const char* at) {
+           return folded_equal(at, text_.data(), m);
+         }) != nullptr;
 }
 
 bool name_query::found_at_starts(const char* name, const char* name_end,
