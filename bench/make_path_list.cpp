@@ -5,12 +5,18 @@
 // backslash. The same line count and seed give the same bytes on every
 // platform: the only source of chance is the generator below.
 //
-// Usage: make_path_list LINES SEED [OUTPUT]   (OUTPUT "-" or none: stdout)
+// With --unicode the list is UTF-8 after a byte order mark, as a Unicode
+// listing turned into UTF-8 would be: the same walk, its accented letters in
+// UTF-8, and about one word in six in another script (Latin letters with
+// accents beyond Windows-1252, Cyrillic, Greek, CJK), now and then an emoji.
+//
+// Usage: make_path_list [--unicode] LINES SEED [OUTPUT]   (OUTPUT "-" or none: stdout)
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,6 +78,37 @@ const char* const accented_words[] = {
     "Stra\337e",    "na\xEFve",       "Bj\xF6rk",     "Espa\361a",
 };
 
+// Words in other scripts for Unicode lists, each in lower and upper case.
+struct cased_word {
+  const char* lower;
+  const char* upper;
+};
+// "über" is rare, so that a query for it finds a few names in a large list.
+const cased_word rare_unicode_word = {"\u00FCber", "\u00DCBER"};
+const cased_word unicode_words[] = {
+    {"\u0142\u00F3d\u017A", "\u0141\u00D3D\u0179"},
+    {"\u010De\u0161tina", "\u010CE\u0160TINA"},
+    {"krak\u00F3w", "KRAK\u00D3W"},
+    {"\u015Fehir", "\u015EEH\u0130R"},
+    {"\u0151sz", "\u0150SZ"},
+    {"\u043C\u043E\u0441\u043A\u0432\u0430", "\u041C\u041E\u0421\u041A\u0412\u0410"},
+    {"\u043E\u0442\u0447\u0451\u0442", "\u041E\u0422\u0427\u0401\u0422"},
+    {"\u0434\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B",
+     "\u0414\u041E\u041A\u0423\u041C\u0415\u041D\u0422\u042B"},
+    {"\u0444\u043E\u0442\u043E", "\u0424\u041E\u0422\u041E"},
+    {"\u0434\u043E\u0433\u043E\u0432\u043E\u0440", "\u0414\u041E\u0413\u041E\u0412\u041E\u0420"},
+    {"\u03AD\u03B3\u03B3\u03C1\u03B1\u03C6\u03B1", "\u0388\u0393\u0393\u03A1\u0391\u03A6\u0391"},
+    {"\u03BB\u03BF\u03B3\u03B1\u03C1\u03B9\u03B1\u03C3\u03BC\u03CC\u03C2",
+     "\u039B\u039F\u0393\u0391\u03A1\u0399\u0391\u03A3\u039C\u038C\u03A3"},
+    {"\u03C3\u03C7\u03AD\u03B4\u03B9\u03BF", "\u03A3\u03A7\u0388\u0394\u0399\u039F"},
+    {"\u5831\u544A\u66F8", "\u5831\u544A\u66F8"},  // CJK has no case
+    {"\u5199\u771F", "\u5199\u771F"},
+    {"\u4F1A\u8B70\u8CC7\u6599", "\u4F1A\u8B70\u8CC7\u6599"},
+    {"\u65B0\u5EFA\u6587\u4EF6\u5939", "\u65B0\u5EFA\u6587\u4EF6\u5939"},
+    {"\uC124\uC815", "\uC124\uC815"},
+};
+const char* const emoji[] = {"\U0001F389", "\U0001F4C1", "\u2705", "\U0001F600", "\u2764\uFE0F"};
+
 const char* const document_extensions[] = {
     ".docx", ".docx", ".xlsx", ".xlsx", ".txt", ".txt", ".pptx", ".odt",
     ".rtf",  ".csv",  ".doc",  ".xls",  ".msg", ".pdf", ".PDF",  ".md",
@@ -117,6 +154,33 @@ const char* const folder_words[] = {
 };
 const char* const separators[] = {" ", "_", "-", "", " - "};
 
+// True while writing a Unicode list (--unicode).
+bool unicode_list = false;
+
+// `text` as the list holds it: unchanged in an 8-bit list; in a Unicode list
+// with its Windows-1252 letters above 127 (all in A0-FF, where Windows-1252
+// equals Latin-1) written as UTF-8.
+std::string as_written(const std::string& text) {
+  if (!unicode_list) return text;
+  std::string utf8;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x80) {
+      utf8 += ch;
+    } else {
+      utf8 += static_cast<char>(0xC0 | byte >> 6);
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// The bytes of the UTF-8 character that begins with `lead`.
+std::size_t utf8_size(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+}
+
 // Appends `count` characters drawn from `alphabet`.
 void append_random(std::string& out, random_source& random, const char* alphabet, int count) {
   const auto size = static_cast<std::uint32_t>(std::strlen(alphabet));
@@ -138,8 +202,34 @@ bool is_upper(unsigned char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7);
 }
 
+// A word in another script, in one of the casings people and programs use.
+void append_unicode_word(std::string& out, random_source& random) {
+  const cased_word& word =
+      random.per_mille(3)
+          ? rare_unicode_word
+          : unicode_words[random.below(static_cast<std::uint32_t>(std::size(unicode_words)))];
+  switch (random.below(5)) {
+    case 0:
+      out += word.lower;
+      break;
+    case 1:
+      out += word.upper;
+      break;
+    default: {  // capitalised
+      const std::size_t first_upper = utf8_size(word.upper[0]);
+      out.append(word.upper, first_upper);
+      out += word.lower + utf8_size(word.lower[0]);
+      break;
+    }
+  }
+}
+
 // A word in one of the casings people and programs use.
 void append_word(std::string& out, random_source& random) {
+  if (unicode_list && random.per_mille(170)) {
+    append_unicode_word(out, random);
+    return;
+  }
   std::string word = random.per_mille(60) ? random.pick(accented_words) : random.pick(words);
   switch (random.below(5)) {
     case 0:  // all lower case
@@ -154,7 +244,7 @@ void append_word(std::string& out, random_source& random) {
       if (is_lower(static_cast<unsigned char>(word[0]))) word[0] = static_cast<char>(word[0] - 32);
       break;
   }
-  out += word;
+  out += as_written(word);
 }
 
 void append_date(std::string& out, random_source& random, const char* separator) {
@@ -188,6 +278,10 @@ void append_document_name(std::string& out, random_source& random) {
       break;
     default:
       break;
+  }
+  if (unicode_list && random.per_mille(20)) {
+    out += " ";
+    out += random.pick(emoji);
   }
   out += random.pick(document_extensions);
 }
@@ -280,7 +374,7 @@ std::string make_folder_name(random_source& random) {
   std::string name;
   const std::uint32_t kind = random.below(100);
   if (kind < 40) {
-    name = random.pick(folder_words);
+    name = as_written(random.pick(folder_words));
   } else if (kind < 70) {
     append_word(name, random);
     if (random.per_mille(400)) {
@@ -322,7 +416,7 @@ std::string make_walk_start(random_source& random) {
     start = "\\\\";
     start += random.pick(servers);
     start += "\\";
-    start += random.pick(shares);
+    start += as_written(random.pick(shares));
     start += "\\";
     start += random.pick(data_roots);
     return start;
@@ -332,19 +426,19 @@ std::string make_walk_start(random_source& random) {
     const std::uint32_t area = random.below(10);
     if (area < 5) {
       start += "Users\\";
-      start += random.pick(user_names);
+      start += as_written(random.pick(user_names));
       start += "\\";
       start += random.pick(user_folders);
     } else if (area < 7) {
       start += random.per_mille(500) ? "Program Files\\" : "Program Files (x86)\\";
-      start += random.pick(makers);
+      start += as_written(random.pick(makers));
       start += " ";
       start += random.pick(products);
     } else if (area < 9) {
       start += random.pick(system_folders);
     } else {
       start += "ProgramData\\";
-      start += random.pick(makers);
+      start += as_written(random.pick(makers));
     }
     return start;
   }
@@ -363,7 +457,7 @@ void append_odd_line(std::string& out, random_source& random) {
       break;
     case 1:  // forward slashes only
       out += "C:/Users/";
-      out += random.pick(user_names);
+      out += as_written(random.pick(user_names));
       out += "/";
       append_document_name(out, random);
       break;
@@ -444,10 +538,15 @@ bool parse_count(const char* text, std::uint64_t* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--unicode") == 0) {
+    unicode_list = true;
+    --argc;
+    ++argv;
+  }
   std::uint64_t line_count = 0;
   std::uint64_t seed = 0;
   if (argc < 3 || argc > 4 || !parse_count(argv[1], &line_count) || !parse_count(argv[2], &seed)) {
-    std::fprintf(stderr, "usage: make_path_list LINES SEED [OUTPUT]\n");
+    std::fprintf(stderr, "usage: make_path_list [--unicode] LINES SEED [OUTPUT]\n");
     return 2;
   }
   const bool to_stdout = argc == 3 || std::strcmp(argv[3], "-") == 0;
@@ -462,9 +561,10 @@ int main(int argc, char** argv) {
   path_walk walk(seed);
   std::string chunk;
   chunk.reserve(std::size_t{1} << 20);
-  for (std::uint64_t line = 0; line < line_count; ++line) {
-    walk.append_line(chunk);
-    if (chunk.size() >= (std::size_t{1} << 20) - 4096 || line + 1 == line_count) {
+  if (unicode_list) chunk += "\xEF\xBB\xBF";  // the byte order mark
+  for (std::uint64_t line = 0; line <= line_count; ++line) {
+    if (line < line_count) walk.append_line(chunk);
+    if (chunk.size() >= (std::size_t{1} << 20) - 4096 || line == line_count) {
       if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
         std::perror("make_path_list: write");
         return 1;

@@ -8,6 +8,12 @@
 #     a very common one and the empty query within 1.5x of the output floor
 #     (`cat LIST > /dev/null` plus writing the same result bytes to a file);
 #     ahead of `grep -iF` and `rg -iF` on every query;
+#   - searcher on a Unicode version of the list (make_path_list --unicode:
+#     UTF-8 with a mark, names partly in other scripts), where it folds the
+#     case of every letter: a rare ASCII query within 1.5x of cat, a rare
+#     non-ASCII query in the other case within 2x of cat, a common query
+#     within 1.5x of the output floor, and ahead of `rg -j1 -i -F` (which
+#     folds Unicode letters too) on every query;
 #   - the Windows programs under wine within 2x of the native build of the
 #     same source on the same list (arranging; common and empty queries);
 #   - peak resident memory of both programs the same (within 1 MB) on a small
@@ -26,6 +32,8 @@
 #   STRACE_LINES [200000] lines the write count is taken on (strace is slow)
 #   MEM_SMALL_MB [5], MEM_LARGE_MB [500]  list sizes of the memory check
 #   QUERY_RARE [passport], QUERY_MEDIUM [.pdf], QUERY_COMMON [e]
+#   UNICODE_QUERY_RARE [passport], UNICODE_QUERY_OTHER_CASE [ÜBER],
+#   UNICODE_QUERY_COMMON [e]   the queries on the Unicode list
 #   BUILD_DIR [build/bench], WINDOWS_BUILD_DIR [build/bench-windows],
 #   DATA_DIR [$BUILD_DIR/data], SKIP_BUILD [0], RESULTS [bench/results/latest.md]
 set -euo pipefail
@@ -127,7 +135,7 @@ cpu_of() { awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $2 == n { print $5 }' "$ro
 # figure when other work shares the machine).
 cat_seconds() {
   awk -F'\t' -v g="$1" '
-    $2 == "cat" && ($1 == g || (g ~ /^search-/ && $1 ~ /^search-/)) && (best == "" || $3 < best) { best = $3 }
+    $2 == "cat" && ($1 == g || (g ~ /^search-/ && $1 ~ /^search-/) || (g ~ /^unicode-/ && $1 ~ /^unicode-/)) && (best == "" || $3 < best) { best = $3 }
     END { print best }' "$rows"
 }
 
@@ -208,6 +216,42 @@ for i in "${!queries[@]}"; do
     searcher "$(sh_quote "$searcher") > /dev/null" \
     "grep -iF" "LC_ALL=C grep -iF -e $quoted file_arranged.txt > /dev/zero$no_match_ok" \
     "rg -j1 -iF" "rg --no-config -j1 -iF -e $quoted file_arranged.txt > /dev/zero$no_match_ok"
+done
+
+# ---------------------------------------------------------------- unicode list
+
+# The same walk as a Unicode list: UTF-8 after a mark, names partly in other
+# scripts. The searcher folds the case of every letter there; rg -i does too.
+unicode_dir=$data_dir/unicode
+mkdir -p "$unicode_dir"
+unicode_stamp=$unicode_dir/.generated
+if [ "$(cat "$unicode_stamp" 2>/dev/null)" != "$lines $seed $(file_size "$generator")" ]; then
+  echo "== generating $lines lines (seed $seed) as a Unicode list"
+  "$generator" --unicode "$lines" "$seed" "$unicode_dir/file.txt"
+  echo "$lines $seed $(file_size "$generator")" >"$unicode_stamp"
+fi
+(cd "$unicode_dir" && "$arranger")
+unicode_bytes=$(file_size "$unicode_dir/file_arranged.txt")
+echo "== Unicode file_arranged.txt $(mb "$unicode_bytes") MB"
+unicode_labels=(rare-ascii rare-other-case common)
+unicode_queries=("${UNICODE_QUERY_RARE-passport}" "${UNICODE_QUERY_OTHER_CASE-ÜBER}" "${UNICODE_QUERY_COMMON-e}")
+declare -A unicode_match_count rg_count
+for i in "${!unicode_queries[@]}"; do
+  label=${unicode_labels[$i]}
+  query=${unicode_queries[$i]}
+  printf '%s\n' "$query" >"$unicode_dir/searchquery.txt"
+  echo "== searcher on the Unicode list, $label query '$query'"
+  (cd "$unicode_dir" && "$searcher" >/dev/null)
+  unicode_match_count[$label]=$(($(wc -l <"$unicode_dir/results.txt")))
+  cp "$unicode_dir/results.txt" "$unicode_dir/expected.txt"
+  rg_count[$label]=$(rg --no-config -c -i -F -e "$query" "$unicode_dir/file_arranged.txt" || echo 0)
+  quoted=$(sh_quote "$query")
+  no_match_ok='; [ $? -le 1 ]'
+  time_group "unicode-$label" "$unicode_bytes" "$unicode_dir" "$runs" \
+    cat "cat file_arranged.txt > /dev/null" \
+    "output floor" "cat file_arranged.txt > /dev/null; cat expected.txt > copy.txt" \
+    searcher "$(sh_quote "$searcher") > /dev/null" \
+    "rg -j1 -i -F" "rg --no-config -j1 -i -F -e $quoted file_arranged.txt > /dev/zero$no_match_ok"
 done
 
 # ---------------------------------------------------------------- windows
@@ -310,6 +354,28 @@ report=$data_dir/report.md
     label=${query_labels[$i]}
     echo "| $label '${queries[$i]}' | ${match_count[$label]} | ${grep_count[$label]} | ${searcher_rss[$label]} |"
   done
+  echo
+  echo "## Searcher on a Unicode list (UTF-8 with a mark, file_arranged.txt $(mb "$unicode_bytes") MB)"
+  echo
+  echo "\`make_path_list --unicode $lines $seed\`: the same walk with names partly in other scripts; the searcher folds the case of every letter, as \`rg -i\` does. x cat against the fastest \`cat file_arranged.txt > /dev/null\` of these groups ($(awk -v s="$(cat_seconds unicode-common)" 'BEGIN { printf "%.3f", s }') s)."
+  echo
+  echo "| query | command | seconds | MB/s | x cat | CPU s | x output floor |"
+  echo "|---|---|---:|---:|---:|---:|---:|"
+  for i in "${!unicode_queries[@]}"; do
+    label=${unicode_labels[$i]}
+    floor_s=$(seconds_of "unicode-$label" "output floor")
+    for name in cat "output floor" searcher "rg -j1 -i -F"; do
+      table_row "unicode-$label" "$name" " $label '${unicode_queries[$i]}' |" \
+        " $(ratio "$(seconds_of "unicode-$label" "$name")" "$floor_s") |"
+    done
+  done
+  echo
+  echo "| query | paths written (results.txt lines) | lines rg -c -i -F counts (name or path) |"
+  echo "|---|---:|---:|"
+  for i in "${!unicode_queries[@]}"; do
+    label=${unicode_labels[$i]}
+    echo "| $label '${unicode_queries[$i]}' | ${unicode_match_count[$label]} | ${rg_count[$label]} |"
+  done
   if [ "$windows" = 1 ]; then
     echo
     echo "## Windows programs under wine, beside the native build of the same source"
@@ -357,6 +423,19 @@ report=$data_dir/report.md
     echo "| searcher, $label query, ahead of grep and rg | $(awk -v s="$s" -v g="$g" -v r="$r" \
       'BEGIN { printf "%.3f s vs grep %.3f s, rg %.3f s", s, g, r }') | $(awk -v s="$s" -v p="$fastest_peer" 'BEGIN { print (s < p) ? "met" : "MISSED" }') |"
   done
+  x=$(ratio "$(seconds_of unicode-rare-ascii searcher)" "$(cat_seconds unicode-rare-ascii)")
+  echo "| Unicode list: searcher, rare ASCII query, within 1.5x of cat | ${x}x | $(verdict "$x" 1.5) |"
+  x=$(ratio "$(seconds_of unicode-rare-other-case searcher)" "$(cat_seconds unicode-rare-other-case)")
+  echo "| Unicode list: searcher, rare non-ASCII query in the other case, within 2x of cat | ${x}x | $(verdict "$x" 2) |"
+  x=$(ratio "$(seconds_of unicode-common searcher)" "$(seconds_of unicode-common "output floor")")
+  echo "| Unicode list: searcher, common query, within 1.5x of the output floor | ${x}x | $(verdict "$x" 1.5) |"
+  for i in "${!unicode_queries[@]}"; do
+    label=${unicode_labels[$i]}
+    s=$(seconds_of "unicode-$label" searcher)
+    r=$(seconds_of "unicode-$label" "rg -j1 -i -F")
+    echo "| Unicode list: searcher, $label query, ahead of rg -i | $(awk -v s="$s" -v r="$r" \
+      'BEGIN { printf "%.3f s vs rg %.3f s", s, r }') | $(awk -v s="$s" -v r="$r" 'BEGIN { print (s < r) ? "met" : "MISSED" }') |"
+  done
   if [ "$windows" = 1 ]; then
     x=$(ratio "$(seconds_of wine-arrange arranger.exe)" "$(seconds_of wine-arrange arranger)")
     echo "| arranger.exe under wine within 2x of native | ${x}x | $(verdict "$x" 2) |"
@@ -375,7 +454,8 @@ report=$data_dir/report.md
 # LINES and SEED) and the timing exports.
 rm -rf "$strace_dir" "$wine_dir"
 rm -f "$arrange_dir"/{file_arranged.txt,awk_arranged.txt,copy.txt} \
-  "$search_dir"/{file_arranged.txt,results.txt,expected.txt,copy.txt}
+  "$search_dir"/{file_arranged.txt,results.txt,expected.txt,copy.txt} \
+  "$unicode_dir"/{file_arranged.txt,results.txt,expected.txt,copy.txt}
 
 mkdir -p "$(dirname "$results")"
 cp "$report" "$results"

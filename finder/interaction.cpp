@@ -132,7 +132,7 @@ choice interact(toolkit::terminal& screen, search_session& session) {
     state.size = size;
     state.selected = selected - top;
     for (const entry& match : session.matches(top, rows)) {
-      state.paths.push_back(highlight_range(match.path, query.text));
+      state.paths.push_back(highlight_range(match.path, query.text, session.unicode()));
     }
     frame next = make_frame(state);
     if (!shown || shown->rows != next.rows || shown->cursor_column != next.cursor_column) {

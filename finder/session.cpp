@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "toolkit/detail/arranged_line.h"
 #include "toolkit/detail/byte_mask.h"
 #include "toolkit/detail/byte_scan.h"
+#include "toolkit/detail/folded_name_query.h"
 #include "toolkit/detail/line_index.h"
 #include "toolkit/detail/mapped_file.h"
 #include "toolkit/detail/name_query.h"
+#include "toolkit/detail/name_search.h"
 
 namespace finder {
 namespace {
@@ -133,11 +136,16 @@ struct search_session::task_result {
 // check the matches of a previous search (`slices`), then one per chunk from
 // `first_chunk` on, as the chunks are read.
 struct search_session::job {
-  explicit job(const std::string& text)
-      : query(text),
-        rule(text),
-        kinds(kinds_of_query(text)),
-        one_letter(rule.text().size() == 1 && kinds != 0 && (kinds & 0x3ffffffu) == kinds) {}
+  job(const std::string& text, toolkit::text_encoding encoding)
+      : query(text), kinds(kinds_of_query(text)) {
+    // The searcher's choice of rule for this list and query.
+    if (toolkit::uses_folding(encoding, text)) {
+      folded = std::make_unique<toolkit::folded_name_query>(text);
+    } else {
+      ascii = std::make_unique<toolkit::name_query>(text);
+    }
+    one_letter = ascii && ascii->text().size() == 1 && kinds != 0 && (kinds & 0x3ffffffu) == kinds;
+  }
 
   struct slice {
     std::size_t task;  // of the base
@@ -145,11 +153,37 @@ struct search_session::job {
   };
 
   std::size_t narrowing() const { return slices.size(); }
+  bool empty() const { return ascii && ascii->empty(); }
+
+  // True when the name [name, name_end) holds the query.
+  bool found_in(const char* name, const char* name_end) const {
+    return ascii ? ascii->found_in(name, name_end) : folded->found_in(name, name_end);
+  }
+
+  // The places in names [names, names_end) (each ending with an LF) where
+  // the query may be, in order: the names before a candidate do not hold it.
+  class candidates {
+   public:
+    candidates(const job& searched, const char* names_end) : searched_(searched), end_(names_end) {
+      if (searched.folded) folded_.emplace(*searched.folded, names_end);
+    }
+    // The first candidate from the name that starts at `from` on; null when
+    // no name from there on holds the query. `from` never goes back.
+    const char* next(const char* from) {
+      return folded_ ? folded_->next(from) : searched_.ascii->next_candidate(from, end_);
+    }
+
+   private:
+    const job& searched_;
+    const char* end_;
+    std::optional<toolkit::folded_name_query::block_candidates> folded_;
+  };
 
   std::string query;
-  toolkit::name_query rule;
-  std::uint32_t kinds;        // what every name that holds the query holds
-  bool one_letter;            // the query is one ASCII letter: the kinds decide alone
+  std::unique_ptr<toolkit::name_query> ascii;          // the ASCII rule, or
+  std::unique_ptr<toolkit::folded_name_query> folded;  // Unicode folding
+  std::uint32_t kinds;                                 // what every name that holds the query holds
+  bool one_letter = false;    // the query is one ASCII letter: the kinds decide alone
   std::shared_ptr<job> base;  // whose matches the slices hold
   std::vector<slice> slices;
   std::size_t first_chunk = 0;
@@ -189,6 +223,7 @@ bool search_session::load(const char* path) {
     const toolkit::recognised_encoding found = toolkit::recognise_encoding(mapped->data(), head);
     if (found.encoding == toolkit::text_encoding::bytes ||
         found.encoding == toolkit::text_encoding::utf8) {
+      encoding_ = found.encoding;
       unicode_ = toolkit::is_unicode(found.encoding);
       const char* text = mapped->data() + found.mark_size;
       const std::size_t size = mapped->size() - found.mark_size;
@@ -202,6 +237,7 @@ bool search_session::load(const char* path) {
   std::FILE* list = toolkit::open_list_file(path);
   if (list == nullptr) return false;
   auto reader = std::make_unique<toolkit::block_reader>(list);
+  encoding_ = reader->encoding();
   unicode_ = toolkit::is_unicode(reader->encoding());
   loader_ =
       std::thread([this, list, r = std::move(reader)]() mutable { read_list(std::move(r), list); });
@@ -381,7 +417,7 @@ void search_session::search(const std::string& query) {
       previous_ = current_;
     }
   }
-  auto next = std::make_shared<job>(query);
+  auto next = std::make_shared<job>(query, encoding_);
   if (previous_ && query.find(previous_->query) != std::string::npos) {
     // Every match of the query is a match of the previous one: check only
     // those, in the chunks the previous search finished.
@@ -445,7 +481,6 @@ void search_session::run_worker(job* current) {
 
 void search_session::run_task(job& current, std::size_t task, task_result& result) {
   std::vector<std::uint32_t>& found = result.found;
-  const toolkit::name_query& rule = current.rule;
   if (task < current.narrowing()) {
     const job::slice& slice = current.slices[task];
     const task_result& previous = *current.base->results[slice.task];
@@ -460,13 +495,13 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
       if ((holder->kinds[index] & current.kinds) != current.kinds) continue;
       const char* name_end;
       const char* name = holder->name_of(index, &name_end);
-      if (rule.found_in(name, name_end)) found.push_back(number);
+      if (current.found_in(name, name_end)) found.push_back(number);
     }
     return;
   }
   const chunk& scanned = *chunk_at(current.first_chunk + (task - current.narrowing()));
   const std::uint32_t count = static_cast<std::uint32_t>(scanned.starts.size());
-  if (rule.empty()) {
+  if (current.empty()) {
     result.every_from = scanned.first_entry;
     result.every_count = count;
     return;
@@ -481,7 +516,7 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
       if (kinds == every_kind) {
         const char* name_end;
         const char* name = scanned.name_of(i, &name_end);
-        if (!rule.found_in(name, name_end)) continue;
+        if (!current.found_in(name, name_end)) continue;
       }
       found.push_back(scanned.first_entry + i);
     }
@@ -495,10 +530,12 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
   found.reserve(count);
   std::uint32_t index = 0;  // the next name to look at
   int consecutive_hits = 0;
+  job::candidates candidates(current, names_end);
   const auto check_name = [&] {
     const char* name_end;
     const char* name = scanned.name_of(index, &name_end);
-    if ((scanned.kinds[index] & current.kinds) == current.kinds && rule.found_in(name, name_end)) {
+    if ((scanned.kinds[index] & current.kinds) == current.kinds &&
+        current.found_in(name, name_end)) {
       found.push_back(scanned.first_entry + index);
     }
     ++index;
@@ -512,7 +549,7 @@ void search_session::run_task(job& current, std::size_t task, task_result& resul
       consecutive_hits = 0;
       continue;
     }
-    const char* candidate = rule.next_candidate(names + name_starts[index], names_end);
+    const char* candidate = candidates.next(names + name_starts[index]);
     if (candidate == nullptr) break;
     // The name that holds the candidate: the last that starts at or before it.
     const auto offset = static_cast<std::uint32_t>(candidate - names);

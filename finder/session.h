@@ -91,6 +91,7 @@ class search_session {
   void stop(job& current);
 
   unsigned workers_;
+  toolkit::text_encoding encoding_ = toolkit::text_encoding::bytes;
   bool unicode_ = false;
   std::unique_ptr<toolkit::mapped_file> mapped_;
   std::thread loader_;

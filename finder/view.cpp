@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text_width.h"
+#include "toolkit/case_fold.h"
 
 namespace finder {
 namespace {
@@ -245,19 +246,36 @@ std::string shorten_path(std::string_view path, int columns) {
   return plain;
 }
 
-shown_path highlight_range(std::string_view path, std::string_view query) {
+shown_path highlight_range(std::string_view path, std::string_view query, bool folded) {
   shown_path shown{path, 0, 0};
   if (query.empty()) return shown;
   const std::size_t separator = path.find_last_of("\\/");
   const std::size_t name_begin = separator == std::string_view::npos ? 0 : separator + 1;
-  for (std::size_t at = name_begin; at + query.size() <= path.size(); ++at) {
-    std::size_t i = 0;
-    while (i < query.size() && ascii_lower(path[at + i]) == ascii_lower(query[i])) ++i;
-    if (i == query.size()) {
+  const char* const end = path.data() + path.size();
+  const std::u32string wanted = folded ? toolkit::folded_characters(query) : std::u32string();
+  for (std::size_t at = name_begin; at < path.size();) {
+    std::size_t matched_end = 0;
+    if (folded) {
+      // Character by character, each folded, from `at` on.
+      const char* next = path.data() + at;
+      std::size_t i = 0;
+      for (; i < wanted.size() && next < end; ++i) {
+        const toolkit::utf8_char ch = toolkit::decode_utf8(next, end);
+        if (toolkit::fold_case(ch.code_point) != wanted[i]) break;
+        next += ch.size;
+      }
+      if (i == wanted.size()) matched_end = static_cast<std::size_t>(next - path.data());
+    } else if (at + query.size() <= path.size()) {
+      std::size_t i = 0;
+      while (i < query.size() && ascii_lower(path[at + i]) == ascii_lower(query[i])) ++i;
+      if (i == query.size()) matched_end = at + query.size();
+    }
+    if (matched_end != 0) {
       shown.highlight_begin = at;
-      shown.highlight_end = at + query.size();
+      shown.highlight_end = matched_end;
       return shown;
     }
+    at += folded ? toolkit::decode_utf8(path.data() + at, end).size : 1;
   }
   return shown;
 }

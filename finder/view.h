@@ -63,9 +63,11 @@ std::string shorten_path(std::string_view path, int columns);
 
 // Where in `path` the query shows as found: its first place in the path's
 // file name (after the last "\" or "/") equal to `query` with A-Z and a-z
-// taken as one; an empty range when there is none.
-// Example: highlight_range("C:\\Docs\\Plan.TXT", "plan") => {8, 12}
-shown_path highlight_range(std::string_view path, std::string_view query);
+// taken as one, or, with `folded`, under Unicode simple case folding; an
+// empty range when there is none.
+// Example: highlight_range("C:\\Docs\\Plan.TXT", "plan", false) => {8, 12}
+// Example: highlight_range("C:\\\xc3\x9c.txt", "\xc3\xbc", true) => {3, 5}
+shown_path highlight_range(std::string_view path, std::string_view query, bool folded);
 
 }  // namespace finder
 

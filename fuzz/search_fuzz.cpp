@@ -26,10 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz_support::memory_input list_file(list);
   toolkit::block_reader reader(list_file.file(), block_size);
-  const toolkit::name_query query(query_line);
   std::string found;
-  toolkit::drive_engine(
-      reader, toolkit::name_search(query),
+  toolkit::search_list(
+      reader, query_line,
       [&](const char* data, std::size_t size) {
         found.append(data, size);
         return true;

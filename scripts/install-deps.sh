@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake ninja-build g++ libgtest-dev googletest tmux"
+  [build]="cmake ninja-build g++ libgtest-dev googletest unicode-data tmux"
   [windows]="g++-mingw-w64-x86-64 wine wine64 groff-base"
   [fuzz]="clang libclang-rt-dev valgrind"
   [install]="dpkg-dev pkgconf lintian man-db groff-base"

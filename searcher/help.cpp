@@ -12,9 +12,10 @@ std::string help_text() {
              "\n"
              "Reads a part of a file name from the first line of searchquery.txt in the\n"
              "current folder and writes every path of the arranged list file_arranged.txt\n"
-             "(made by arranger) whose file name contains it, ignoring the case of A-Z,\n"
-             "to the console and to results.txt. searcher takes no other arguments and\n"
-             "ignores any it is given.\n"
+             "(made by arranger) whose file name contains it, ignoring letter case, to the\n"
+             "console and to results.txt: every letter's case in a Unicode list, that of\n"
+             "A-Z in an 8-bit one. searcher takes no other arguments and ignores any it\n"
+             "is given.\n"
              "\n") +
          program_info::readme_note;
 }

@@ -7,7 +7,6 @@
 
 #include "help.h"
 #include "toolkit/detail/command_line.h"
-#include "toolkit/detail/drive.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
@@ -71,7 +70,6 @@ int main(int argc, char** argv) {
   }
   const std::string query_line = read_query_line(query_file);
   std::fclose(query_file);
-  const toolkit::name_query query(query_line);
 
   std::FILE* list = toolkit::open_list_file("file_arranged.txt");
   if (list == nullptr) {
@@ -88,9 +86,9 @@ int main(int argc, char** argv) {
 
   toolkit::block_reader list_blocks(list);
   match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
-  toolkit::drive_engine(
-      list_blocks, toolkit::name_search(query),
-      [&](const char* data, std::size_t size) { return output.write(data, size); });
+  toolkit::search_list(list_blocks, query_line, [&](const char* data, std::size_t size) {
+    return output.write(data, size);
+  });
   std::fclose(list);
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");
   return 0;

@@ -75,6 +75,47 @@ TEST(ByteScan, EveryWidthFindsWhatAPlainLoopFinds) {
   }
 }
 
+// The scan for any of several pairs in one pass, each width and each count
+// of pairs, against a plain loop: a position where any pair holds, once.
+TEST(ByteScan, AnyOfSeveralPairsAsAPlainLoopFindsThem) {
+  std::mt19937 random(13);
+  const char alphabet[] = "aAbB|\n\xC5\xBF\xE2\x84\xAA";
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t size = 1 + random() % 300;
+    std::unique_ptr<char[]> block(new char[size]);
+    for (std::size_t i = 0; i < size; ++i) block[i] = alphabet[random() % (sizeof alphabet - 1)];
+    const std::size_t count = 1 + random() % toolkit::max_byte_pairs;
+    std::vector<byte_pair> pairs;
+    std::size_t reach = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t first_offset = random() % std::min<std::size_t>(size, 8);
+      const std::size_t second_offset = random() % std::min<std::size_t>(size, 8);
+      reach = std::max({reach, first_offset, second_offset});
+      const char fold = random() % 2 ? toolkit::ascii_case_bit : 0;
+      const auto first_want = static_cast<char>(alphabet[random() % (sizeof alphabet - 1)] | fold);
+      const char second_want = alphabet[random() % (sizeof alphabet - 1)];
+      pairs.push_back({first_offset, second_offset, fold, first_want, 0, second_want});
+    }
+    if (reach >= size) continue;
+    const std::size_t last = size - 1 - reach;
+    std::vector<std::size_t> expected;
+    for (std::size_t p = 0; p <= last; ++p) {
+      if (std::any_of(pairs.begin(), pairs.end(),
+                      [&](const byte_pair& pair) { return pair.holds_at(block.get() + p); })) {
+        expected.push_back(p);
+      }
+    }
+    std::vector<std::size_t> found;
+    const char* stop = toolkit::find_any_byte_pair(
+        block.get(), block.get() + last, pairs.data(), pairs.size(), [&](const char* candidate) {
+          found.push_back(static_cast<std::size_t>(candidate - block.get()));
+          return false;
+        });
+    EXPECT_EQ(stop, nullptr) << "round " << round;
+    EXPECT_EQ(found, expected) << "round " << round << ", " << count << " pairs";
+  }
+}
+
 // The forward and the backward scan of one or a few bytes, on exactly sized
 // blocks of every length around the sixteen-byte steps.
 TEST(ByteScan, FirstAndLastByteAsAPlainLoopFindsThem) {

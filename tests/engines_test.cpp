@@ -13,6 +13,7 @@
 #include "support/bytes.h"
 #include "support/list_model.h"
 #include "support/scratch_dir.h"
+#include "toolkit/case_fold.h"
 #include "toolkit/detail/drive.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/detail/output.h"
@@ -50,9 +51,8 @@ class engine_run {
     std::FILE* in = std::fopen((dir_ / "arranged").string().c_str(), "rb");
     toolkit::block_reader reader(in, block_size);
     std::string found;
-    const toolkit::name_query query(query_line);
-    EXPECT_TRUE(toolkit::drive_engine(
-        reader, toolkit::name_search(query),
+    EXPECT_TRUE(toolkit::search_list(
+        reader, query_line,
         [&](const char* data, std::size_t size) {
           // Every found path ends with its line end, so every piece does.
           EXPECT_TRUE(size >= toolkit::line_end_size &&
@@ -86,6 +86,39 @@ class list_maker {
     static const char alphabet[] = "\n\n\n\\\\||aAbBzZ. \r\xe9\xc9\x7f\x01";
     const std::size_t size = sizeof alphabet;  // includes the terminator: NUL bytes too
     return alphabet[below(size)];
+  }
+
+  // An arranged list of letters whose case partners differ in UTF-8 length
+  // or lead byte, letters that have none, bytes that are not valid UTF-8
+  // (some of them pieces of those letters) and separators, as UTF-8 text.
+  std::string unicode_list() {
+    static const char* const pieces[] = {
+        "k",      "K",      "\u212A", "s",      "S",      "\u017F",  "\u00DF",     "\u1E9E",
+        "\u03C3", "\u03C2", "\u03A3", "\u00E9", "\u00C9", "\xC3",    "\xA9",       "\xE2\x84",
+        "\xFF",   "\u0130", "i",      "\u0131", "I",      "e\u0301", "\U00010400", "\U00010428",
+        "\u00DC", "\u00FC", "\u0416", "\u0436", "a",      " ",       ".",          "|",
+        "|",      "\\",     "\r",     "\n",     "\n",     "\r\n"};
+    std::string text;
+    for (std::size_t count = below(below(4) == 0 ? 600 : 80); count > 0; --count) {
+      text += pieces[below(std::size(pieces))];
+    }
+    if (below(8) == 0) text.insert(below(text.size() + 1), 1, '\0');
+    return text;
+  }
+
+  // `text` with each of its characters replaced by one of its case variants
+  // at random; invalid bytes stay.
+  std::string recased(const std::string& text) {
+    std::string out;
+    char encoded[toolkit::max_utf8_size];
+    for (const char* at = text.data(); at < text.data() + text.size();) {
+      const toolkit::utf8_char ch = toolkit::decode_utf8(at, text.data() + text.size());
+      const toolkit::case_variant_set variants = toolkit::case_variants(ch.code_point);
+      out.append(encoded,
+                 toolkit::encode_utf8(variants.code_points[below(variants.count)], encoded));
+      at += ch.size;
+    }
+    return out;
   }
 
   // Lines of every length up to a few hundred bytes, without NUL bytes, as
@@ -204,6 +237,26 @@ TEST(SearchEngine, AgreesWithTheLineByLineModel) {
   }
 }
 
+// Unicode lists fold the case of every letter, 8-bit lists only that of
+// A-Z: queries taken from the list with their letters in other case
+// variants, whose UTF-8 may be longer or shorter, or cut through a
+// character, on every block size.
+TEST(SearchEngine, FoldsLetterCaseInUnicodeListsAsTheModelDoes) {
+  engine_run engine;
+  list_maker make(3);
+  for (int round = 0; round < 4000; ++round) {
+    const std::string text = make.unicode_list();
+    const std::string list = make.below(4) == 0 ? text : "\xEF\xBB\xBF" + text;
+    std::string query = text.substr(make.below(text.size() + 1), 1 + make.below(12));
+    query = make.recased(query.substr(0, query.find('\n')));
+    const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
+    ASSERT_EQ(engine.search(list, query, block_size, 1 + make.below(64)),
+              testing_support::native(testing_support::model_search_results(query, list)))
+        << "round " << round << ", block size " << block_size << ", query "
+        << testing_support::shown(query) << ", list " << testing_support::shown(list);
+  }
+}
+
 // Lines far longer than the block and queries longer than the direct
 // comparison handles, where a scan that restarts at every candidate would
 // take quadratic time.
@@ -221,6 +274,28 @@ TEST(SearchEngine, HandlesLongLinesAndLongQueries) {
     EXPECT_EQ(engine.search(list, query, 4096, 1 << 20),
               testing_support::native(testing_support::model_search_results(query, list)))
         << "query of " << query.size() << " bytes";
+  }
+}
+
+// The same in a Unicode list, with queries that only folding finds: a
+// candidate costs a few steps however long the query is.
+TEST(SearchEngine, HandlesLongLinesAndLongQueriesInUnicodeLists) {
+  engine_run engine;
+  const std::string long_name(100000, 'a');
+  const std::string list = "\xEF\xBB\xBF" + long_name + "|C:\\x\n" + long_name + "k|C:\\y\n" +
+                           long_name + "\u212A|C:\\z\n";
+  const struct {
+    std::string query;
+    std::string found;
+  } cases[] = {
+      {std::string(30000, 'A') + "K", "C:\\y\nC:\\z\n"},
+      {std::string(30000, 'a') + "\u00E9", ""},
+      {std::string(20, 'a') + "\u212A", "C:\\y\nC:\\z\n"},
+      {"\u212A" + std::string(20, 'a'), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine.search(list, c.query, 4096, 1 << 20), testing_support::native(c.found))
+        << "query of " << c.query.size() << " bytes";
   }
 }
 

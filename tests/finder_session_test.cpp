@@ -13,7 +13,6 @@
 #include "session.h"
 #include "support/bytes.h"
 #include "support/scratch_dir.h"
-#include "toolkit/detail/drive.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
@@ -45,12 +44,10 @@ std::string searcher_results(const std::string& list, const std::string& query) 
   std::FILE* file = toolkit::open_list_file((dir / "file_arranged.txt").string().c_str());
   toolkit::block_reader reader(file);
   std::string found = toolkit::is_unicode(reader.encoding()) ? toolkit::utf8_mark : "";
-  const toolkit::name_query name_query(query);
-  toolkit::drive_engine(reader, toolkit::name_search(name_query),
-                        [&](const char* data, std::size_t size) {
-                          found.append(data, size);
-                          return true;
-                        });
+  toolkit::search_list(reader, query, [&](const char* data, std::size_t size) {
+    found.append(data, size);
+    return true;
+  });
   std::fclose(file);
   return found;
 }
@@ -92,11 +89,19 @@ class list_maker {
                                          ".",
                                          " ",
                                          "x",
+                                         "k",
+                                         "s",
+                                         "K",
                                          "\xc3\xa9",
                                          "\xc3\x89",
                                          "\xd0\x96",
+                                         "\xd0\xb6",
                                          "\xe6\x97\xa5",
-                                         "\xf0\x9f\x98\x80"};
+                                         "\xf0\x9f\x98\x80",
+                                         "\xe2\x84\xaa",  // the Kelvin sign, folded to k
+                                         "\xc5\xbf",      // the long s, folded to s
+                                         "\xc3\x9f",
+                                         "\xe1\xba\x9e"};  // ß and the capital sharp s
     static const std::string oddities[] = {"|", "||", "\r", std::string("\0", 1), "\xff", "\xc3"};
     std::string text;
     for (std::size_t line = 0; line < lines; ++line) {
@@ -168,7 +173,9 @@ TEST(FinderSession, FindsWhatTheSearcherFindsOnLargeLists) {
   list_maker make(8);
   for (int round = 0; round < 4; ++round) {
     const std::string list = make.file(make.list(60000));
-    for (const std::string query : {"e", "ab", "\xc3\xa9", "BeE", "\xd0\x96x", ""}) {
+    // ASCII, and folded: é finds É, k the Kelvin sign, ß the capital sharp s.
+    for (const std::string query :
+         {"e", "ab", "BeE", "", "\xc3\xa9", "\xd0\x96x", "k", "S", "\xc3\x9f", "\xd0\xb6"}) {
       // Compared whole: the lists are too long to show.
       ASSERT_TRUE(finder_results(list, {query}, true, round % 2 + 1) ==
                   searcher_results(list, query))

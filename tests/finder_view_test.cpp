@@ -82,15 +82,30 @@ TEST(FinderView, HighlightsTheMatchInTheFileName) {
   const struct {
     const char* path;
     const char* query;
+    bool folded;
     std::size_t begin, end;
   } cases[] = {
-      {"C:\\Docs\\Plan.TXT", "plan", 8, 12},
-      {"C:\\plan\\plan.txt", "PLAN", 8, 12},  // in the file name, not the folder
-      {"C:\\Docs\\x.txt", "docs", 0, 0},
-      {"C:\\a.txt", "", 0, 0},
+      {"C:\\Docs\\Plan.TXT", "plan", false, 8, 12},
+      {"C:\\plan\\plan.txt", "PLAN", false, 8, 12},  // in the file name, not the folder
+      {"C:\\Docs\\x.txt", "docs", false, 0, 0},
+      {"C:\\a.txt", "", false, 0, 0},
+      // A Unicode list: folded, the match's bytes may differ in length.
+      {"C:\\Daten\\\xc3\x9c"
+       "ber uns.docx",
+       "\xc3\xbc"
+       "ber",
+       true, 9, 14},
+      {"C:\\Daten\\\xc3\x9c"
+       "ber uns.docx",
+       "\xc3\xbc"
+       "ber",
+       false, 0, 0},
+      {"C:\\\xe2\x84\xaa"
+       "elvin.txt",
+       "kel", true, 3, 8},
   };
   for (const auto& row : cases) {
-    const finder::shown_path found = finder::highlight_range(row.path, row.query);
+    const finder::shown_path found = finder::highlight_range(row.path, row.query, row.folded);
     EXPECT_EQ(found.highlight_begin, row.begin) << row.path << " " << row.query;
     EXPECT_EQ(found.highlight_end, row.end) << row.path << " " << row.query;
   }
@@ -104,8 +119,8 @@ finder::view_state example_state(int rows, int columns) {
   state.complete = true;
   state.entries = 10;
   state.loaded = true;
-  state.paths = {finder::highlight_range("C:\\Docs\\Plan.txt", "pl"),
-                 finder::highlight_range("C:\\x\\apple.txt", "pl")};
+  state.paths = {finder::highlight_range("C:\\Docs\\Plan.txt", "pl", false),
+                 finder::highlight_range("C:\\x\\apple.txt", "pl", false)};
   state.selected = 1;
   state.size = {rows, columns};
   return state;

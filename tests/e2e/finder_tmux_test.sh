@@ -117,12 +117,12 @@ cp "$taken/file_arranged.txt" "$taken/searchquery.txt" "$by_searcher/"
 cmp "$taken/results.txt" "$by_searcher/results.txt" || fail "results.txt differs from the searcher's"
 echo "Enter: the query, the results as the searcher's, the selected path"
 
-# Unicode typed in; Backspace and a new letter.
+# Unicode typed in, in the other case: "über" finds "Über"; Backspace and a new letter.
 unicode=$scratch/unicode
 mkdir "$unicode"
 make_list "$unicode"
 start "$unicode"
-keys "$(printf '\xc3\x9cbex')" BSpace r
+keys "$(printf '\xc3\xbcbex')" BSpace r
 waits_for "1 of 6"
 waits_for "$(printf 'C:\\Daten\\\xc3\x9cber uns.docx')"
 keys Enter

@@ -130,11 +130,11 @@ TEST(UnicodeRun, SearcherReadsEveryFormAndMarksResultsFromUnicodeLists) {
   const std::string every_path =
       cafe_path + upper_cafe_path + "D:\\work\\report.docx\n" + report_path + smile_path;
   const search_case cases[] = {
-      // Non-ASCII letters compare exactly; A-Z and a-z in either case.
+      // Letters match in either case, non-ASCII ones too.
       {"UTF-8 list, UTF-8 query with a mark", written_as(form::utf8_marked, list),
-       written_as(form::utf8_marked, "caf\xC3\xA9\r\n"), cafe_path, true},
+       written_as(form::utf8_marked, "caf\xC3\xA9\r\n"), cafe_path + upper_cafe_path, true},
       {"UTF-8 list, the other case of a non-ASCII letter", written_as(form::utf8_marked, list),
-       written_as(form::utf8_marked, "CAF\xC3\x89\r\n"), upper_cafe_path, true},
+       written_as(form::utf8_marked, "CAF\xC3\x89\r\n"), cafe_path + upper_cafe_path, true},
       {"UTF-8 list, 8-bit ASCII query", written_as(form::utf8_marked, list), "CAF\n",
        cafe_path + upper_cafe_path, true},
       {"UTF-16LE list with a mark, UTF-16 query as PowerShell writes it",
@@ -165,6 +165,85 @@ TEST(UnicodeRun, SearcherReadsEveryFormAndMarksResultsFromUnicodeLists) {
     EXPECT_EQ(shown(run.output), shown(native(c.found))) << c.name << ": console";
     EXPECT_EQ(shown(dir.read("results.txt")), shown((c.marked ? mark : "") + native(c.found)))
         << c.name << ": results.txt";
+  }
+}
+
+struct letter_case {
+  const char* query;               // UTF-8
+  std::vector<const char*> found;  // the names found, in list order
+};
+
+// Letters match in either case in a Unicode list, under simple case folding:
+// a letter's partner may have another UTF-8 length (the Kelvin sign and k,
+// capital and small sharp s), and the name may be at the start or the end of
+// the name part. No full folding, no Turkish rule, no normalisation.
+TEST(UnicodeRun, SearcherFoldsTheCaseOfEveryLetterInUnicodeLists) {
+  const std::vector<const char*> names = {
+      "Über uns.docx",   "plan über",  "Москва.jpg", "CAFÉ.doc",
+      "\u212Aelvin.txt",  // the Kelvin sign, then "elvin"
+      "kelvin.txt",      "Straße.txt", "STRAẞE.TXT", "ΟΔΟΣ.txt", "İstanbul.jpg", "Meſſe.pdf",
+      "e\u0301cole.txt",  // e and a combining acute accent
+      "𐐀.txt",
+  };
+  const letter_case cases[] = {
+      {"über", {names[0], names[1]}},
+      {"ÜBER", {names[0], names[1]}},
+      {"москва", {names[2]}},
+      {"café", {names[3]}},
+      {"kelvin", {names[4], names[5]}},
+      {"\u212A", {names[4], names[5]}},  // the Kelvin sign alone
+      {"K", {names[4], names[5]}},
+      {"straße", {names[6], names[7]}},
+      {"strasse", {}},
+      {"ς.txt", {names[8]}},
+      {"σ", {names[8]}},
+      {"istanbul", {}},
+      {"İ", {names[9]}},
+      {"MESSE", {names[10]}},
+      {"école", {}},  // composed
+      {"𐐨", {names[12]}},
+      {".TXT", {names[4], names[5], names[6], names[7], names[8], names[11], names[12]}},
+  };
+  std::string list;
+  for (const char* name : names) list += std::string(name) + "|D:\\" + name + "\r\n";
+  for (const form f : {form::utf8_marked, form::utf16le_marked}) {
+    for (const letter_case& c : cases) {
+      std::string found;
+      for (const char* name : c.found) found += std::string("D:\\") + name + "\n";
+      scratch_dir dir;
+      dir.write("file_arranged.txt", written_as(f, list));
+      dir.write("searchquery.txt", written_as(f, std::string(c.query) + "\r\n"));
+      const auto run = e2e::run_searcher(dir);
+      EXPECT_EQ(shown(run.output), shown(native(found))) << form_name(f) << ", " << shown(c.query);
+      EXPECT_EQ(shown(dir.read("results.txt")), shown(mark + native(found)))
+          << form_name(f) << ", " << shown(c.query);
+    }
+  }
+}
+
+// An 8-bit list keeps the old rule: only A-Z and a-z match in either case,
+// whatever bytes the list and the query hold.
+TEST(UnicodeRun, SearcherFoldsOnlyAsciiLettersIn8BitLists) {
+  const std::string list =
+      "caf\xE9.doc|C:\\caf\xE9.doc\n"  // café in Windows-1252
+      "CAF\xC9.DOC|C:\\CAF\xC9.DOC\n"  // CAFÉ in Windows-1252
+      "Über.txt|C:\\Über.txt\n";       // UTF-8 without a mark
+  const struct {
+    const char* query;
+    const char* found;
+  } cases[] = {
+      {"CAF\xE9", "C:\\caf\xE9.doc\n"},
+      {"caf\xC9", "C:\\CAF\xC9.DOC\n"},
+      {"über", ""},
+      {"ÜBER", "C:\\Über.txt\n"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    dir.write("file_arranged.txt", list);
+    dir.write("searchquery.txt", c.query);
+    const auto run = e2e::run_searcher(dir);
+    EXPECT_EQ(shown(run.output), shown(native(c.found))) << shown(c.query);
+    EXPECT_EQ(shown(dir.read("results.txt")), shown(native(c.found))) << shown(c.query);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "toolkit/case_fold.h"
 #include "toolkit/detail/platform.h"
 
 namespace testing_support {
@@ -74,6 +75,34 @@ std::string utf16_to_utf8(const std::string& bytes, bool big_endian) {
   return text;
 }
 
+// The characters of `text` read as UTF-8, each folded. A run of bytes is a
+// character when it is exactly the UTF-8 of one code point (the shortest
+// form, no surrogate); every other byte is a character of its own, which
+// equals only the same byte.
+std::u32string folded_characters(const std::string& text) {
+  std::u32string characters;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t taken = 1;
+    char32_t character = toolkit::invalid_byte_base + static_cast<unsigned char>(text[i]);
+    for (std::size_t length = 1; length <= 4 && i + length <= text.size(); ++length) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) {
+        code_point = code_point << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      }
+      const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+      if (!surrogate && code_point <= 0x10FFFF && utf8(code_point) == text.substr(i, length)) {
+        taken = length;
+        character = code_point;
+        break;
+      }
+    }
+    characters += toolkit::fold_case(character);
+    i += taken;
+  }
+  return characters;
+}
+
 bool begins_with(const std::string& file, const std::string& mark) {
   return file.compare(0, mark.size(), mark) == 0;
 }
@@ -123,21 +152,29 @@ std::string model_query_line(const std::string& query_file) {
 
 // The search run step by step, as plainly as it can be written: the query
 // upper-cased once; each non-empty line copied, cut by the C tokenizer at its
-// first separators, its name part upper-cased and searched with strstr.
+// first separators, its name part upper-cased and searched with strstr. In a
+// Unicode list, the name part and the query are both read as characters and
+// folded, and the query's characters are looked for as a run.
 std::string model_search_results(const std::string& query_line, const std::string& arranged) {
+  const model_file list = model_read(arranged);
   std::vector<char> query_text(query_line.begin(), query_line.end());
   query_text.push_back('\0');
+  const std::u32string folded_query = folded_characters(query_text.data());
   _strupr(query_text.data());
   const char* const name_delimiters = "|||";
   std::string results;
-  for_each_line(model_read(arranged).text, [&](std::string& current_line, bool) {
+  for_each_line(list.text, [&](std::string& current_line, bool) {
     if (current_line.empty()) return;
     std::vector<char> line_copy(current_line.begin(), current_line.end());
     line_copy.push_back('\0');
     char* name_part = std::strtok(line_copy.data(), name_delimiters);
     if (name_part == nullptr) return;
-    _strupr(name_part);
-    if (std::strstr(name_part, query_text.data()) == nullptr) return;
+    if (list.unicode) {
+      if (folded_characters(name_part).find(folded_query) == std::u32string::npos) return;
+    } else {
+      _strupr(name_part);
+      if (std::strstr(name_part, query_text.data()) == nullptr) return;
+    }
     const char* path_part = std::strtok(nullptr, "");
     if (path_part == nullptr) return;
     results += path_part;

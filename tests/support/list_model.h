@@ -39,7 +39,9 @@ std::string model_query_line(const std::string& query_file);
 
 // What the searcher writes to the console (and, after the mark for a Unicode
 // list, to "results.txt") for `query_line` and the arranged list file
-// `arranged`, with "\n" line breaks.
+// `arranged`, with "\n" line breaks. Letter case: in an 8-bit list only A-Z
+// and a-z match in either case; in a Unicode list every letter does, under
+// simple case folding, and a byte that is not valid UTF-8 matches only itself.
 // Example: model_search_results("b", "B.txt|C:\\B.txt\n") => "C:\\B.txt\n"
 std::string model_search_results(const std::string& query_line, const std::string& arranged);
 

@@ -17,24 +17,17 @@ std::string upper_query_text(std::string query_line) {
   return query_line;
 }
 
-// How common a byte is in paths, most common highest; the scan looks for the
-// query's two least common bytes so that few positions need a closer look.
-int commonness(char upper_ch) {
-  static const char by_frequency[] = "ZQJX9876543210:(){}[]-_KVWYBGF|UPMHDCLRSNTIOAE.\\ ";
-  const char* at = std::strchr(by_frequency, upper_ch);
-  return (upper_ch != '\0' && at != nullptr) ? static_cast<int>(at - by_frequency) + 1 : 0;
-}
-
 // The two least common bytes of a non-empty query, each in either case.
 byte_pair rarest_pair(const std::string& text) {
   std::size_t rare_first = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (commonness(text[i]) < commonness(text[rare_first])) rare_first = i;
+    if (byte_commonness(text[i]) < byte_commonness(text[rare_first])) rare_first = i;
   }
   std::size_t rare_second = rare_first;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i == rare_first) continue;
-    if (rare_second == rare_first || commonness(text[i]) < commonness(text[rare_second])) {
+    if (rare_second == rare_first ||
+        byte_commonness(text[i]) < byte_commonness(text[rare_second])) {
       rare_second = i;
     }
   }
@@ -76,6 +69,12 @@ bool folded_equal(const char* at, const char* upper_text, std::size_t count) {
 
 }  // namespace
 
+int byte_commonness(char upper_ch) {
+  static const char by_frequency[] = "ZQJX9876543210:(){}[]-_KVWYBGF|UPMHDCLRSNTIOAE.\\ ";
+  const char* at = std::strchr(by_frequency, upper_ch);
+  return (upper_ch != '\0' && at != nullptr) ? static_cast<int>(at - by_frequency) + 1 : 0;
+}
+
 name_query::name_query(std::string query_line)
     : text_(upper_query_text(std::move(query_line))),
       scan_pair_(text_.empty() ? byte_pair{} : rarest_pair(text_)),
@@ -87,21 +86,17 @@ bool name_query::found_in(const char* name, const char* name_end) const {
   if (m == 0) return true;
   if (static_cast<std::size_t>(name_end - name) < m) return false;
   if (m > short_query) return found_by_prefix_table(name, name_end);
-  for (const char* at = name; at + m <= name_end; ++at) {
-    if (static_cast<char>(*at | first_byte_.fold) == first_byte_.want &&
-        folded_equal(at, text_.data(), m)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool name_query::found_in_window(const char* name, const char* name_end,
-                                 const line_index& index) const {
-  const std::size_t m = text_.size();
-  if (m <= 1) return m == 0 || index.any_start(name, name_end);
-  if (m > short_query) return found_by_prefix_table(name, name_end);
-  return found_at_starts(name, name_end, index);
+  // The query's first and last bytes, sixteen places at a time, then the
+  // whole query where both are.
+  const byte_pair ends{0,
+                       m - 1,
+                       first_byte_.fold,
+                       first_byte_.want,
+                       ascii_fold_bits(text_[m - 1]),
+                       ascii_lower(text_[m - 1])};
+  return find_byte_pair_sse2(name, name_end - m, ends, [&](const char* at) {
+           return folded_equal(at, text_.data(), m);
+         }) != nullptr;
 }
 
 bool name_query::found_at_starts(const char* name, const char* name_end,

@@ -23,9 +23,9 @@ const char* next_line_start(const char* stop, const char* block_end) {
 
 // Takes apart the line that starts at `line`, writes its path part to `out`
 // when its name part contains the query, and returns where the next line
-// starts.
-const char* search_line(const char* line, const char* block_end, const name_query& query,
-                        char*& out) {
+// starts. `Query` is name_query or folded_name_query.
+template <typename Query>
+const char* search_line(const char* line, const char* block_end, const Query& query, char*& out) {
   const char* text_end = find_first_of(line, block_end, '\n', '\0');
   const bool at_line_feed = text_end != block_end && *text_end == '\n';
   const char* next = next_line_start(text_end, block_end);
@@ -87,6 +87,29 @@ const char* search_window(const char* line, const char* block_end, const name_qu
 }
 
 }  // namespace
+
+char* search_block_folded(const char* begin, const char* end, const folded_name_query& query,
+                          char* out) {
+  folded_name_query::block_candidates candidates(query, end);
+  const char* line = begin;  // always the start of a line
+  while (line < end) {
+    const char* candidate = candidates.next(line);
+    if (candidate == nullptr) return out;
+    const char* feed = find_last_byte(line, candidate, '\n');
+    line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
+  }
+  return out;
+}
+
+bool search_list(block_reader& list, const std::string& query_line, const piece_writer& write,
+                 std::size_t piece_size) {
+  if (uses_folding(list.encoding(), query_line)) {
+    const folded_name_query query(query_line);
+    return drive_engine(list, folded_name_search(query), write, piece_size);
+  }
+  const name_query query(query_line);
+  return drive_engine(list, name_search(query), write, piece_size);
+}
 
 char* search_block(const char* begin, const char* end, const name_query& query, char* out) {
   line_index index;

@@ -170,6 +170,158 @@ const char* find_byte_pair(const char* from, const char* last, const byte_pair& 
   return find_byte_pair_sse2(from, last, pair, confirm);
 }
 
+// Up to this many pairs are looked for in one pass by find_any_byte_pair.
+constexpr std::size_t max_byte_pairs = 5;
+
+// The pass of find_any_byte_pair over `N` pairs, sixteen bytes at a time
+// (or one at a time without SSE2). N is fixed at compile time, so that the
+// pairs' bytes stay in registers.
+template <std::size_t N, typename Confirm>
+const char* find_any_byte_pair_sse2(const char* from, const char* last, const byte_pair* pairs,
+                                    Confirm confirm) {
+  const char* at = from;
+#ifdef TOOLKIT_HAVE_SSE2
+  __m128i fold1[N], want1[N], fold2[N], want2[N];
+  std::size_t first[N], second[N];
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < N; ++i) {
+    fold1[i] = _mm_set1_epi8(pairs[i].first_fold);
+    want1[i] = _mm_set1_epi8(pairs[i].first_want);
+    fold2[i] = _mm_set1_epi8(pairs[i].second_fold);
+    want2[i] = _mm_set1_epi8(pairs[i].second_want);
+    first[i] = pairs[i].first_offset;
+    second[i] = pairs[i].second_offset;
+  }
+  for (; last - at >= 15; at += 16) {
+    __m128i hits = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+      const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + first[i]));
+      const __m128i bytes2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + second[i]));
+      hits = _mm_or_si128(hits,
+                          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes1, fold1[i]), want1[i]),
+                                        _mm_cmpeq_epi8(_mm_or_si128(bytes2, fold2[i]), want2[i])));
+    }
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
+         mask &= mask - 1) {
+      const char* candidate = at + __builtin_ctz(mask);
+      if (confirm(candidate)) return candidate;
+    }
+  }
+#endif
+  for (; at <= last; ++at) {
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+      if (pairs[i].holds_at(at)) {
+        if (confirm(at)) return at;
+        break;
+      }
+    }
+  }
+  return nullptr;
+}
+
+#ifdef TOOLKIT_HAVE_AVX2
+// From `at` on, while positions up to `last` fill whole chunks of sixty-four,
+// the first chunk where any of the `N` pairs holds: returns its start and
+// sets *mask to where they hold in it, or returns the first position left
+// over with *mask 0. Calls nothing, so that the pairs' bytes stay in
+// registers through the loop.
+template <std::size_t N>
+TOOLKIT_TARGET_AVX2 const char* next_chunk_with_any_byte_pair(const char* at, const char* last,
+                                                              const byte_pair* pairs,
+                                                              std::uint64_t* mask) {
+  __m256i fold1[N], want1[N], fold2[N], want2[N];
+  std::size_t first[N], second[N];
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < N; ++i) {
+    fold1[i] = _mm256_set1_epi8(pairs[i].first_fold);
+    want1[i] = _mm256_set1_epi8(pairs[i].first_want);
+    fold2[i] = _mm256_set1_epi8(pairs[i].second_fold);
+    want2[i] = _mm256_set1_epi8(pairs[i].second_want);
+    first[i] = pairs[i].first_offset;
+    second[i] = pairs[i].second_offset;
+  }
+  for (; last - at >= 63; at += 64) {
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < N; ++i) {
+      const auto* bytes1 = reinterpret_cast<const __m256i*>(at + first[i]);
+      const auto* bytes2 = reinterpret_cast<const __m256i*>(at + second[i]);
+      low = _mm256_or_si256(
+          low,
+          _mm256_and_si256(
+              _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(bytes1), fold1[i]), want1[i]),
+              _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(bytes2), fold2[i]), want2[i])));
+      high = _mm256_or_si256(
+          high, _mm256_and_si256(
+                    _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(bytes1 + 1), fold1[i]),
+                                      want1[i]),
+                    _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(bytes2 + 1), fold2[i]),
+                                      want2[i])));
+    }
+    if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+      *mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high)))
+                  << 32;
+      return at;
+    }
+  }
+  *mask = 0;
+  return at;
+}
+
+// The pass of find_any_byte_pair over `N` pairs, sixty-four bytes at a time;
+// the last few positions go to the sixteen-byte pass. Only for a processor
+// with AVX2.
+template <std::size_t N, typename Confirm>
+const char* find_any_byte_pair_avx2(const char* from, const char* last, const byte_pair* pairs,
+                                    Confirm confirm) {
+  const char* at = from;
+  for (;; at += 64) {
+    std::uint64_t mask = 0;
+    at = next_chunk_with_any_byte_pair<N>(at, last, pairs, &mask);
+    if (mask == 0) break;
+    for (; mask != 0; mask &= mask - 1) {
+      const char* candidate = at + __builtin_ctzll(mask);
+      if (confirm(candidate)) return candidate;
+    }
+  }
+  return find_any_byte_pair_sse2<N>(at, last, pairs, confirm);
+}
+#endif
+
+// find_any_byte_pair for N pairs, with the widest scan the processor has.
+template <std::size_t N, typename Confirm>
+const char* find_any_of_n_byte_pairs(const char* from, const char* last, const byte_pair* pairs,
+                                     Confirm confirm) {
+#ifdef TOOLKIT_HAVE_AVX2
+  if (cpu_has_avx2()) return find_any_byte_pair_avx2<N>(from, last, pairs, confirm);
+#endif
+  return find_any_byte_pair_sse2<N>(from, last, pairs, confirm);
+}
+
+// Finds positions p in [from, last] where any of the `count` pairs (1 to
+// max_byte_pairs) holds, in one pass, and hands each to `confirm` in order
+// until it says yes. Returns that position, or null. The caller guarantees
+// that p + offset lies inside the block for every pair and every p <= last.
+template <typename Confirm>
+const char* find_any_byte_pair(const char* from, const char* last, const byte_pair* pairs,
+                               std::size_t count, Confirm confirm) {
+  switch (count) {
+    case 1:
+      return find_any_of_n_byte_pairs<1>(from, last, pairs, confirm);
+    case 2:
+      return find_any_of_n_byte_pairs<2>(from, last, pairs, confirm);
+    case 3:
+      return find_any_of_n_byte_pairs<3>(from, last, pairs, confirm);
+    case 4:
+      return find_any_of_n_byte_pairs<4>(from, last, pairs, confirm);
+    default:
+      return find_any_of_n_byte_pairs<max_byte_pairs>(from, last, pairs, confirm);
+  }
+}
+
 }  // namespace toolkit
 
 #endif  // TOOLKIT_DETAIL_BYTE_SCAN_H_

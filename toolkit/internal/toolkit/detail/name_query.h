@@ -13,6 +13,12 @@
 
 namespace toolkit {
 
+// How common a byte is in paths, most common highest, 0 for the rarest; the
+// scans look for a query's two least common bytes so that few positions
+// need a closer look. Letters count in upper case.
+// Example: byte_commonness('E') > byte_commonness('Q')
+int byte_commonness(char upper_ch);
+
 class name_query {
  public:
   // Takes the query from the first line of the query file, without its
@@ -29,7 +35,13 @@ class name_query {
 
   // The same for a name inside the window that `index` covers, judged at
   // the possible starts of the query that the index holds.
-  bool found_in_window(const char* name, const char* name_end, const line_index& index) const;
+  // Inline: where most lines are found, it runs for every line.
+  bool found_in_window(const char* name, const char* name_end, const line_index& index) const {
+    const std::size_t m = text_.size();
+    if (m <= 1) return m == 0 || index.any_start(name, name_end);
+    if (m > short_query) return found_by_prefix_table(name, name_end);
+    return found_at_starts(name, name_end, index);
+  }
 
   // The query's first byte as the line index looks for it.
   line_index::first_byte first_byte() const { return first_byte_; }

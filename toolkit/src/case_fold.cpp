@@ -1,0 +1,168 @@
+#include "toolkit/case_fold.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace toolkit {
+namespace {
+
+#include "case_fold_table.inc"
+
+static_assert(fold_max_variants <= case_variant_set::capacity,
+              "too many characters share a folding");
+
+// True for a byte 80-BF, the only bytes that continue a UTF-8 character.
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+utf8_char invalid_byte(unsigned char byte) { return {invalid_byte_base + byte, 1}; }
+
+// The first pair of fold_pairs whose folding is `folding`, or the end.
+const fold_pair* first_pair_folding_to(char32_t folding) {
+  return std::lower_bound(
+      std::begin(fold_pairs), std::end(fold_pairs), folding,
+      [](const fold_pair& pair, char32_t wanted) { return pair.folding < wanted; });
+}
+
+}  // namespace
+
+char32_t fold_case(char32_t code_point) {
+  if (code_point < 0x80) {
+    return (code_point >= 'A' && code_point <= 'Z') ? code_point + 0x20 : code_point;
+  }
+  if (code_point >= fold_table_end) return code_point;
+  const std::uint8_t block = fold_block_of[code_point / fold_block_size];
+  const std::int32_t delta = fold_deltas[fold_blocks[block][code_point % fold_block_size]];
+  return static_cast<char32_t>(static_cast<std::int32_t>(code_point) + delta);
+}
+
+case_variant_set case_variants(char32_t code_point) {
+  case_variant_set variants{};
+  const char32_t folding = fold_case(code_point);
+  bool folding_listed = false;
+  for (const fold_pair* pair = first_pair_folding_to(folding);
+       pair != std::end(fold_pairs) && pair->folding == folding; ++pair) {
+    if (!folding_listed && folding < pair->code_point) {
+      variants.code_points[variants.count++] = folding;
+      folding_listed = true;
+    }
+    variants.code_points[variants.count++] = pair->code_point;
+  }
+  if (!folding_listed) variants.code_points[variants.count++] = folding;
+  return variants;
+}
+
+utf8_char decode_utf8(const char* at, const char* end) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+  const auto left = static_cast<std::size_t>(end - at);
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) return {lead, 1};
+  // The size a lead byte announces, and the range its first continuation
+  // must lie in to rule out overlong forms, surrogates and values above
+  // U+10FFFF.
+  std::size_t size = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return invalid_byte(lead);
+  }
+  if (left < size || bytes[1] < low || bytes[1] > high) return invalid_byte(lead);
+  char32_t code_point = lead & (0x7F >> size);
+  for (std::size_t i = 1; i < size; ++i) {
+    if (!is_continuation(bytes[i])) return invalid_byte(lead);
+    code_point = code_point << 6 | (bytes[i] & 0x3F);
+  }
+  return {code_point, size};
+}
+
+std::size_t encode_utf8(char32_t code_point, char* out) {
+  auto put = [&out](std::size_t at, char32_t bits) { out[at] = static_cast<char>(bits); };
+  if (code_point >= invalid_byte_base) {
+    put(0, code_point - invalid_byte_base);
+    return 1;
+  }
+  if (code_point < 0x80) {
+    put(0, code_point);
+    return 1;
+  }
+  if (code_point < 0x800) {
+    put(0, 0xC0 | code_point >> 6);
+    put(1, 0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  if (code_point < 0x10000) {
+    put(0, 0xE0 | code_point >> 12);
+    put(1, 0x80 | (code_point >> 6 & 0x3F));
+    put(2, 0x80 | (code_point & 0x3F));
+    return 3;
+  }
+  put(0, 0xF0 | code_point >> 18);
+  put(1, 0x80 | (code_point >> 12 & 0x3F));
+  put(2, 0x80 | (code_point >> 6 & 0x3F));
+  put(3, 0x80 | (code_point & 0x3F));
+  return 4;
+}
+
+std::string fold_utf8(std::string_view text) {
+  std::string folded;
+  folded.reserve(text.size());
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  char encoded[max_utf8_size];
+  while (at < end) {
+    const utf8_char ch = decode_utf8(at, end);
+    folded.append(encoded, encode_utf8(fold_case(ch.code_point), encoded));
+    at += ch.size;
+  }
+  return folded;
+}
+
+std::u32string folded_characters(std::string_view text) {
+  std::u32string characters;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const utf8_char ch = decode_utf8(at, end);
+    characters.push_back(fold_case(ch.code_point));
+    at += ch.size;
+  }
+  return characters;
+}
+
+folded_query::folded_query(std::string_view query)
+    : characters_(folded_characters(query)), fallback_(characters_.size(), 0) {
+  std::size_t matched = 0;
+  for (std::size_t i = 1; i < characters_.size(); ++i) {
+    while (matched > 0 && characters_[i] != characters_[matched]) matched = fallback_[matched - 1];
+    if (characters_[i] == characters_[matched]) ++matched;
+    fallback_[i] = matched;
+  }
+}
+
+bool folded_query::found_in(const char* text, const char* text_end) const {
+  const std::size_t size = characters_.size();
+  if (size == 0) return true;
+  std::size_t matched = 0;
+  for (const char* at = text; at < text_end;) {
+    const utf8_char ch = decode_utf8(at, text_end);
+    at += ch.size;
+    const char32_t folded = fold_case(ch.code_point);
+    while (matched > 0 && folded != characters_[matched]) matched = fallback_[matched - 1];
+    if (folded == characters_[matched] && ++matched == size) return true;
+  }
+  return false;
+}
+
+bool contains_folded(std::string_view text, std::string_view query) {
+  return folded_query(query).found_in(text.data(), text.data() + text.size());
+}
+
+}  // namespace toolkit

@@ -1,0 +1,153 @@
+// make_case_fold_table: turns the Unicode Character Database's CaseFolding.txt
+// into the compact tables that toolkit/src/case_fold.cpp compiles in, so that
+// no build needs the file itself.
+//
+// Usage: make_case_fold_table CASEFOLDING_TXT > toolkit/src/case_fold_table.inc
+//   (scripts/make-case-fold-table runs it on /usr/share/unicode/CaseFolding.txt)
+//
+// Only the mappings of status C and S count (simple case folding). The tables:
+//  - fold_deltas: each distinct difference between a folding and its code point;
+//  - fold_blocks: per code point of a block of block_size, the index of its
+//    difference (0 for none); equal blocks are stored once;
+//  - fold_block_of: per block below fold_table_end, the block that holds it;
+//  - fold_pairs: every mapping, ordered by folding, then code point, for
+//    finding the characters that share a folding.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t block_size = 128;
+
+struct mapping {
+  std::uint32_t code_point, folding;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::cerr << "make_case_fold_table: " << message << "\n";
+  std::exit(1);
+}
+
+// The mappings of status C and S, and the Unicode version from the first line
+// ("# CaseFolding-15.0.0.txt").
+std::vector<mapping> read_mappings(const char* path, std::string* version) {
+  std::ifstream in(path);
+  if (!in) fail(std::string("cannot read ") + path);
+  std::vector<mapping> mappings;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string version_mark = "# CaseFolding-";
+    if (line.compare(0, version_mark.size(), version_mark) == 0) {
+      *version = line.substr(version_mark.size(), line.find(".txt") - version_mark.size());
+    }
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string code, status, folding;
+    std::getline(fields, code, ';');
+    std::getline(fields, status, ';');
+    std::getline(fields, folding, ';');
+    if (status != " C" && status != " S") continue;
+    mappings.push_back({static_cast<std::uint32_t>(std::stoul(code, nullptr, 16)),
+                        static_cast<std::uint32_t>(std::stoul(folding, nullptr, 16))});
+  }
+  if (mappings.empty() || version->empty()) fail(std::string("no case folding in ") + path);
+  return mappings;
+}
+
+// Writes `values` as a C++ initialiser list, several to a line.
+template <typename T>
+void write_values(const std::vector<T>& values, int per_line) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::cout << (i % per_line == 0 ? "\n    " : " ") << values[i] << ",";
+  }
+  std::cout << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) fail("usage: make_case_fold_table CASEFOLDING_TXT");
+  std::string version;
+  std::vector<mapping> mappings = read_mappings(argv[1], &version);
+
+  std::uint32_t table_end = 0;
+  for (const mapping& m : mappings) table_end = std::max(table_end, m.code_point + 1);
+  table_end = (table_end + block_size - 1) / block_size * block_size;
+
+  std::vector<std::int32_t> deltas = {0};
+  std::map<std::int32_t, int> delta_index = {{0, 0}};
+  std::vector<int> index_of(table_end, 0);
+  for (const mapping& m : mappings) {
+    const std::int32_t delta =
+        static_cast<std::int32_t>(m.folding) - static_cast<std::int32_t>(m.code_point);
+    if (delta_index.count(delta) == 0) {
+      delta_index[delta] = static_cast<int>(deltas.size());
+      deltas.push_back(delta);
+    }
+    index_of[m.code_point] = delta_index[delta];
+  }
+  if (deltas.size() > 256) fail("more than 256 distinct differences");
+
+  std::vector<std::vector<int>> blocks;
+  std::map<std::vector<int>, int> block_number;
+  std::vector<int> block_of;
+  for (std::uint32_t start = 0; start < table_end; start += block_size) {
+    std::vector<int> block(index_of.begin() + start, index_of.begin() + start + block_size);
+    if (block_number.count(block) == 0) {
+      block_number[block] = static_cast<int>(blocks.size());
+      blocks.push_back(block);
+    }
+    block_of.push_back(block_number[block]);
+  }
+  if (blocks.size() > 256) fail("more than 256 distinct blocks");
+
+  // The most characters that share one folding, the folding itself included.
+  std::map<std::uint32_t, std::size_t> sharing;
+  for (const mapping& m : mappings) ++sharing[m.folding];
+  std::size_t max_variants = 0;
+  for (const auto& entry : sharing) max_variants = std::max(max_variants, entry.second + 1);
+
+  std::sort(mappings.begin(), mappings.end(), [](const mapping& a, const mapping& b) {
+    return a.folding != b.folding ? a.folding < b.folding : a.code_point < b.code_point;
+  });
+
+  std::cout << "// Simple case folding (status C and S) of CaseFolding-" << version
+            << ".txt, Unicode " << version << ".\n"
+            << "// Generated by toolkit/tools/make_case_fold_table.cpp; do not edit. Made with:\n"
+            << "//   scripts/make-case-fold-table   (reads /usr/share/unicode/CaseFolding.txt)\n"
+            << "// " << mappings.size() << " mappings, " << deltas.size() << " differences, "
+            << blocks.size() << " distinct blocks of " << block_size << ".\n\n";
+  std::cout << "constexpr char32_t fold_table_end = 0x" << std::hex << table_end << std::dec
+            << ";\n";
+  std::cout << "constexpr std::uint32_t fold_block_size = " << block_size << ";\n";
+  std::cout << "constexpr std::size_t fold_max_variants = " << max_variants << ";\n\n";
+  std::cout << "const std::int32_t fold_deltas[" << deltas.size() << "] = {";
+  write_values(deltas, 10);
+  std::cout << "};\n\n";
+  std::cout << "const std::uint8_t fold_block_of[" << block_of.size() << "] = {";
+  write_values(block_of, 24);
+  std::cout << "};\n\n";
+  std::cout << "const std::uint8_t fold_blocks[" << blocks.size() << "][" << block_size << "] = {";
+  for (const std::vector<int>& block : blocks) {
+    std::cout << "\n  {";
+    write_values(block, 24);
+    std::cout << "  },";
+  }
+  std::cout << "\n};\n\n";
+  std::cout << "struct fold_pair {\n  char32_t code_point, folding;\n};\n";
+  std::cout << "const fold_pair fold_pairs[" << mappings.size() << "] = {";
+  for (std::size_t i = 0; i < mappings.size(); ++i) {
+    std::cout << (i % 4 == 0 ? "\n    " : " ") << "{0x" << std::hex << mappings[i].code_point
+              << ", 0x" << mappings[i].folding << std::dec << "},";
+  }
+  std::cout << "\n};\n";
+  return 0;
+}
