@@ -13,6 +13,12 @@
 #include "toolkit/detail/terminal.h"
 #include "toolkit/lines.h"
 
+// The exit codes, as tools for scripts have them: a path was chosen; the
+// user left without choosing; or something kept the finder from its job.
+constexpr int chosen_exit = 0;
+constexpr int left_exit = 1;
+constexpr int failed_exit = 2;
+
 int main(int argc, char** argv) {
   const toolkit::program_request request = toolkit::read_program_request(argc, argv);
   if (request != toolkit::program_request::run) {
@@ -23,30 +29,31 @@ int main(int argc, char** argv) {
   std::unique_ptr<toolkit::terminal> screen = toolkit::terminal::open();
   if (!screen) {
     std::cerr << finder::no_terminal_text();
-    return 2;
+    return failed_exit;
   }
   finder::search_session session;
   if (!session.load("file_arranged.txt")) {
+    // The searcher's message, "wan't" and all (README: the error table).
     finder::show_and_wait(*screen, "Error.  'file_arranged.txt' wan't found.\r\n");
-    return 0;  // a problem with the files is told, never in the exit code (README)
+    return failed_exit;
   }
   const finder::choice chosen = finder::interact(*screen, session);
   screen.reset();  // the terminal as it was, before anything is printed
-  if (!chosen.taken) return 0;
+  if (!chosen.taken) return left_exit;
 
   session.wait();
   // Standard output is the chosen path's: messages go to standard error.
   if (!finder::write_query_file(chosen.query)) {
     std::cerr << "Error.  'searchquery.txt' couldn't be written.\n";
-    return 0;
+    return failed_exit;
   }
   if (!finder::write_results_file(session)) {
     std::cerr << "Error.  'results.txt' couldn't be written.\n";
-    return 0;
+    return failed_exit;
   }
   const std::vector<finder::entry> selected = session.matches(chosen.selected, 1);
-  if (selected.empty()) return 0;
+  if (selected.empty()) return chosen_exit;  // Enter on no match: the files, no path
   const std::string line = std::string(selected[0].path) + "\n";
   toolkit::write_standard_output(line.data(), line.size(), session.unicode());
-  return 0;
+  return chosen_exit;
 }

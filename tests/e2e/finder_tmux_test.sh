@@ -138,7 +138,7 @@ make_list "$left"
 for leave in Escape C-c; do
   start "$left"
   keys not "$leave"
-  finish 0
+  finish 1
   [ ! -e "$left/searchquery.txt" ] && [ ! -e "$left/results.txt" ] || fail "$leave left files behind"
   [ ! -s "$scratch/chosen.txt" ] || fail "$leave printed '$(cat "$scratch/chosen.txt")'"
   echo "$leave: nothing written, nothing printed"
