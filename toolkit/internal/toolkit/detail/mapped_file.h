@@ -29,7 +29,7 @@ class mapped_file {
  private:
   const char* data_ = nullptr;
   std::size_t size_ = 0;
-  void* handle_ = nullptr;  // what the platform needs to unmap
+  [[maybe_unused]] void* handle_ = nullptr;  // the mapping object, where the platform has one
 };
 
 }  // namespace toolkit
