@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "toolkit/ascii.h"
 #include "toolkit/detail/arranged_line.h"
 #include "toolkit/detail/byte_mask.h"
 #include "toolkit/detail/byte_scan.h"
@@ -36,8 +37,8 @@ constexpr std::uint32_t every_kind = ~std::uint32_t{0};
 
 std::uint32_t kind_of(unsigned char byte) {
   if (byte >= 0x80) return every_kind;
-  const unsigned char lower = (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : byte;
-  if (lower >= 'a' && lower <= 'z') return std::uint32_t{1} << (lower - 'a');
+  const char lower = toolkit::ascii_lower(static_cast<char>(byte));
+  if (toolkit::is_ascii_lower(lower)) return std::uint32_t{1} << (lower - 'a');
   if (byte >= '0' && byte <= '9') return std::uint32_t{1} << 26;
   return std::uint32_t{1} << 27;
 }

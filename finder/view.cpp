@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text_width.h"
+#include "toolkit/ascii.h"
 #include "toolkit/case_fold.h"
 
 namespace finder {
@@ -162,8 +163,6 @@ std::string count_line(const view_state& state) {
   return line;
 }
 
-char ascii_lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
-
 }  // namespace
 
 int path_rows(toolkit::terminal_size size) { return std::max(0, size.rows - 2); }
@@ -267,7 +266,9 @@ shown_path highlight_range(std::string_view path, std::string_view query, bool f
       if (i == wanted.size()) matched_end = static_cast<std::size_t>(next - path.data());
     } else if (at + query.size() <= path.size()) {
       std::size_t i = 0;
-      while (i < query.size() && ascii_lower(path[at + i]) == ascii_lower(query[i])) ++i;
+      while (i < query.size() &&
+             toolkit::ascii_lower(path[at + i]) == toolkit::ascii_lower(query[i]))
+        ++i;
       if (i == query.size()) matched_end = at + query.size();
     }
     if (matched_end != 0) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "toolkit/ascii.h"
+
 namespace toolkit {
 namespace {
 
@@ -27,7 +29,7 @@ const fold_pair* first_pair_folding_to(char32_t folding) {
 
 char32_t fold_case(char32_t code_point) {
   if (code_point < 0x80) {
-    return (code_point >= 'A' && code_point <= 'Z') ? code_point + 0x20 : code_point;
+    return static_cast<unsigned char>(ascii_lower(static_cast<char>(code_point)));
   }
   if (code_point >= fold_table_end) return code_point;
   const std::uint8_t block = fold_block_of[code_point / fold_block_size];
