@@ -70,11 +70,6 @@ constexpr int dense_run = 256;
 // The room a names buffer keeps past the text's size: a name is copied
 // sixteen bytes at a time.
 constexpr std::size_t name_copy_slack = 32;
-// The line at `line` taken apart; its text ends at its LF, a NUL, or `end`.
-toolkit::arranged_line line_at(const char* line, const char* end) {
-  const char* text_end = toolkit::find_first_of(line, end, '\n', '\0');
-  return toolkit::split_arranged_line(line, text_end, text_end != end && *text_end == '\n');
-}
 
 }  // namespace
 
@@ -252,15 +247,10 @@ namespace {
 // where the next line starts: one line taken apart on its own.
 template <typename Chunk>
 const char* index_one_line(Chunk& filling, const char* line, const char* text_end) {
-  const char* stop = toolkit::find_first_of(line, text_end, '\n', '\0');
-  const bool at_line_feed = stop != text_end && *stop == '\n';
-  const toolkit::arranged_line parts = toolkit::split_arranged_line(line, stop, at_line_feed);
+  const toolkit::block_line found = toolkit::take_line_apart(line, text_end);
+  const toolkit::arranged_line& parts = found.parts;
   if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
-  if (!at_line_feed && stop != text_end) {
-    stop = static_cast<const char*>(std::memchr(stop, '\n', text_end - stop));
-    if (stop == nullptr) stop = text_end;
-  }
-  return stop == text_end ? text_end : stop + 1;
+  return found.next;
 }
 
 }  // namespace
@@ -581,7 +571,7 @@ entry search_session::entry_at(const chunk& holder, std::uint32_t entry_number) 
   const char* text = holder.text;
   const char* text_end = text + holder.size;
   const char* line = text + holder.starts[entry_number - holder.first_entry];
-  const toolkit::arranged_line parts = line_at(line, text_end);
+  const toolkit::arranged_line parts = toolkit::take_line_apart(line, text_end).parts;
   return {std::string_view(parts.name, parts.name_end - parts.name),
           std::string_view(parts.path, parts.path_end - parts.path)};
 }

@@ -41,16 +41,8 @@ struct usual_byte {
 // The two least common bytes, in the order they stand; the one byte twice
 // where there is only one.
 std::pair<usual_byte, usual_byte> rarest_two(const std::vector<usual_byte>& bytes) {
-  std::size_t first = 0;
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    if (bytes[i].commonness < bytes[first].commonness) first = i;
-  }
-  std::size_t second = first;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != first && (second == first || bytes[i].commonness < bytes[second].commonness)) {
-      second = i;
-    }
-  }
+  auto [first, second] =
+      two_least_common(bytes.size(), [&bytes](std::size_t i) { return bytes[i].commonness; });
   if (second < first) std::swap(first, second);
   return {bytes[first], bytes[second]};
 }

@@ -19,18 +19,8 @@ std::string upper_query_text(std::string query_line) {
 
 // The two least common bytes of a non-empty query, each in either case.
 byte_pair rarest_pair(const std::string& text) {
-  std::size_t rare_first = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (byte_commonness(text[i]) < byte_commonness(text[rare_first])) rare_first = i;
-  }
-  std::size_t rare_second = rare_first;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == rare_first) continue;
-    if (rare_second == rare_first ||
-        byte_commonness(text[i]) < byte_commonness(text[rare_second])) {
-      rare_second = i;
-    }
-  }
+  const auto [rare_first, rare_second] =
+      two_least_common(text.size(), [&text](std::size_t i) { return byte_commonness(text[i]); });
   const char first = text[rare_first], second = text[rare_second];
   return {rare_first,
           rare_second,

@@ -12,28 +12,18 @@
 namespace toolkit {
 namespace {
 
-// The start of the line after the one whose text stops at `stop`: its line
-// feed, a NUL inside it, or the end of the block.
-const char* next_line_start(const char* stop, const char* block_end) {
-  if (stop == block_end) return block_end;
-  if (*stop == '\n') return stop + 1;
-  const void* feed = std::memchr(stop, '\n', static_cast<std::size_t>(block_end - stop));
-  return feed != nullptr ? static_cast<const char*>(feed) + 1 : block_end;
-}
-
 // Takes apart the line that starts at `line`, writes its path part to `out`
 // when its name part contains the query, and returns where the next line
 // starts. `Query` is name_query or folded_name_query.
 template <typename Query>
 const char* search_line(const char* line, const char* block_end, const Query& query, char*& out) {
-  const char* text_end = find_first_of(line, block_end, '\n', '\0');
-  const bool at_line_feed = text_end != block_end && *text_end == '\n';
-  const char* next = next_line_start(text_end, block_end);
-  const arranged_line parts = split_arranged_line(line, text_end, at_line_feed);
+  const block_line found = take_line_apart(line, block_end);
+  const arranged_line& parts = found.parts;
   if (parts.has_path() && query.found_in(parts.name, parts.name_end)) {
-    out = copy_line(out, parts.path, parts.path_end, at_line_feed ? next : nullptr, block_end);
+    out = copy_line(out, parts.path, parts.path_end, found.at_line_feed ? found.next : nullptr,
+                    block_end);
   }
-  return next;
+  return found.next;
 }
 
 // Searches the lines of the window at `line` one by one: for a window that

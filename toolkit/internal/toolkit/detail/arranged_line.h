@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "toolkit/detail/byte_scan.h"
+
 namespace toolkit {
 
 // The parts of one line of the arranged list, as pointers into it.
@@ -51,6 +53,28 @@ inline arranged_line split_arranged_line(const char* line, const char* text_end,
   return split_arranged_line(line, text_end, at_line_feed, [](const char* from, const char* limit) {
     return static_cast<const char*>(std::memchr(from, '|', static_cast<std::size_t>(limit - from)));
   });
+}
+
+// One line of a block of the arranged list, found from its start.
+struct block_line {
+  arranged_line parts;
+  bool at_line_feed;  // its text ends at its line feed (not at a NUL or the block's end)
+  const char* next;   // where the next line starts: past the line feed, or the block's end
+};
+
+// Finds the line that starts at `line` in [line, block_end) and takes it
+// apart: for a line whose end is not known yet.
+// Example: take_line_apart("a|C:\\a\0x\nb|", end) => name "a", path "C:\\a",
+//          at_line_feed false, next at "b|"
+inline block_line take_line_apart(const char* line, const char* block_end) {
+  const char* text_end = find_first_of(line, block_end, '\n', '\0');
+  const bool at_line_feed = text_end != block_end && *text_end == '\n';
+  const char* feed = at_line_feed
+                         ? text_end
+                         : static_cast<const char*>(std::memchr(
+                               text_end, '\n', static_cast<std::size_t>(block_end - text_end)));
+  return {split_arranged_line(line, text_end, at_line_feed), at_line_feed,
+          feed != nullptr ? feed + 1 : block_end};
 }
 
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 #define TOOLKIT_DETAIL_NAME_QUERY_H_
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/detail/byte_scan.h"
@@ -18,6 +19,23 @@ namespace toolkit {
 // need a closer look. Letters count in upper case.
 // Example: byte_commonness('E') > byte_commonness('Q')
 int byte_commonness(char upper_ch);
+
+// The positions of the two least common of `count` (at least one) bytes, the
+// least common first, each the earliest of equals; the one position twice
+// when count is 1. `commonness(i)` tells how common byte i is.
+// Example: two_least_common(3, {5, 1, 3}) => {1, 2}
+template <typename Commonness>
+std::pair<std::size_t, std::size_t> two_least_common(std::size_t count, Commonness commonness) {
+  std::size_t least = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (commonness(i) < commonness(least)) least = i;
+  }
+  std::size_t next = least;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != least && (next == least || commonness(i) < commonness(next))) next = i;
+  }
+  return {least, next};
+}
 
 class name_query {
  public:
