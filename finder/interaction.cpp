@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "toolkit/detail/utf8.h"
 #include "view.h"
 
 namespace finder {
@@ -18,15 +19,10 @@ struct query_line {
   std::size_t cursor = 0;
 
   std::size_t previous_start(std::size_t at) const {
-    while (at > 0 && (static_cast<unsigned char>(text[--at]) & 0xc0) == 0x80) {
-    }
-    return at;
+    return toolkit::utf8::previous_start(text.data(), at);
   }
   std::size_t next_start(std::size_t at) const {
-    if (at >= text.size()) return text.size();
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80) ++at;
-    return at;
+    return toolkit::utf8::next_start(text.data(), text.size(), at);
   }
 
   // Applies an editing key; true when the text changed.

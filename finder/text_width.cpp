@@ -1,5 +1,7 @@
 #include "text_width.h"
 
+#include "toolkit/detail/utf8.h"
+
 namespace finder {
 namespace {
 
@@ -62,46 +64,12 @@ bool in_ranges(const code_point_range (&ranges)[N], char32_t code_point) {
   return false;
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
-
 }  // namespace
 
 std::size_t next_code_point(const char* at, const char* end, char32_t* code_point) {
-  const auto lead = static_cast<unsigned char>(at[0]);
-  *code_point = 0xfffd;
-  if (lead < 0x80) {
-    *code_point = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t value = 0;
-  unsigned char low = 0x80, high = 0xbf;  // bounds of the second byte
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    value = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    value = lead & 0x0f;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;  // no surrogates
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return 1;
-  }
-  if (end - at < static_cast<std::ptrdiff_t>(length)) return 1;
-  const auto second = static_cast<unsigned char>(at[1]);
-  if (second < low || second > high) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(at[i]);
-    if (!is_continuation(byte)) return 1;
-    value = (value << 6) | (byte & 0x3f);
-  }
-  *code_point = value;
-  return length;
+  const toolkit::utf8::character ch = toolkit::utf8::decode(at, end);
+  *code_point = ch.form == toolkit::utf8::form::whole ? ch.code_point : 0xfffd;
+  return ch.size;
 }
 
 int code_point_width(char32_t code_point) {

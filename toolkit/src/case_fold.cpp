@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "toolkit/ascii.h"
+#include "toolkit/detail/utf8.h"
 
 namespace toolkit {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 
 static_assert(fold_max_variants <= case_variant_set::capacity,
               "too many characters share a folding");
-
-// True for a byte 80-BF, the only bytes that continue a UTF-8 character.
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 utf8_char invalid_byte(unsigned char byte) { return {invalid_byte_base + byte, 1}; }
 
@@ -54,63 +52,17 @@ case_variant_set case_variants(char32_t code_point) {
 }
 
 utf8_char decode_utf8(const char* at, const char* end) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
-  const auto left = static_cast<std::size_t>(end - at);
-  const unsigned char lead = bytes[0];
-  if (lead < 0x80) return {lead, 1};
-  // The size a lead byte announces, and the range its first continuation
-  // must lie in to rule out overlong forms, surrogates and values above
-  // U+10FFFF.
-  std::size_t size = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return invalid_byte(lead);
-  }
-  if (left < size || bytes[1] < low || bytes[1] > high) return invalid_byte(lead);
-  char32_t code_point = lead & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i) {
-    if (!is_continuation(bytes[i])) return invalid_byte(lead);
-    code_point = code_point << 6 | (bytes[i] & 0x3F);
-  }
-  return {code_point, size};
+  const utf8::character ch = utf8::decode(at, end);
+  if (ch.form == utf8::form::whole) return {ch.code_point, ch.size};
+  return invalid_byte(static_cast<unsigned char>(*at));
 }
 
 std::size_t encode_utf8(char32_t code_point, char* out) {
-  auto put = [&out](std::size_t at, char32_t bits) { out[at] = static_cast<char>(bits); };
   if (code_point >= invalid_byte_base) {
-    put(0, code_point - invalid_byte_base);
+    out[0] = static_cast<char>(code_point - invalid_byte_base);
     return 1;
   }
-  if (code_point < 0x80) {
-    put(0, code_point);
-    return 1;
-  }
-  if (code_point < 0x800) {
-    put(0, 0xC0 | code_point >> 6);
-    put(1, 0x80 | (code_point & 0x3F));
-    return 2;
-  }
-  if (code_point < 0x10000) {
-    put(0, 0xE0 | code_point >> 12);
-    put(1, 0x80 | (code_point >> 6 & 0x3F));
-    put(2, 0x80 | (code_point & 0x3F));
-    return 3;
-  }
-  put(0, 0xF0 | code_point >> 18);
-  put(1, 0x80 | (code_point >> 12 & 0x3F));
-  put(2, 0x80 | (code_point >> 6 & 0x3F));
-  put(3, 0x80 | (code_point & 0x3F));
-  return 4;
+  return utf8::encode(code_point, out);
 }
 
 std::string fold_utf8(std::string_view text) {

@@ -1,6 +1,8 @@
 // Encoding recognition and UTF-16 decoding.
 #include "toolkit/decode.h"
 
+#include "toolkit/detail/utf8.h"
+
 namespace toolkit {
 namespace {
 
@@ -13,24 +15,7 @@ bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; 
 bool is_ascii_unit_le(const unsigned char* at) { return at[0] != 0 && at[0] < 0x80 && at[1] == 0; }
 
 // Writes `code_point` (no surrogate) as UTF-8 and returns the end of what it wrote.
-char* put_utf8(unsigned code_point, char* out) {
-  if (code_point < 0x80) {
-    *out++ = static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    *out++ = static_cast<char>(0xC0 | code_point >> 6);
-    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | code_point >> 12);
-    *out++ = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | code_point >> 18);
-    *out++ = static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-  return out;
-}
+char* put_utf8(unsigned code_point, char* out) { return out + utf8::encode(code_point, out); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/detail/output.h"
+#include "toolkit/detail/utf8.h"
 
 namespace toolkit {
 namespace {
@@ -33,7 +34,7 @@ std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limi
   if (size <= limit) return size;
   std::size_t cut = limit;
   // Step back over at most three continuation bytes to the start of a sequence.
-  for (int i = 0; i < 3 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80; ++i) --cut;
+  for (int i = 0; i < 3 && utf8::is_continuation(data[cut]); ++i) --cut;
   return cut;
 }
 
