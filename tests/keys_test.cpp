@@ -75,7 +75,26 @@ TEST(TerminalKeys, DecodeAlikeWhateverTheReadsCutThem) {
       {"\x1bx", {key_kind::escape, key_kind::text}, "x"},
       // Bytes that are no UTF-8 are taken one by one as nothing.
       {"\xff\xc3(", {key_kind::none, key_kind::none, key_kind::text}, "("},
-      {"\xe6\x97", {key_kind::none}},
+      {"\xe6\x97", {key_kind::none, key_kind::none}},
+      // Overlong forms: '/' in two bytes, U+07FF in three, U+FFFF in four.
+      {"\xc0\xaf", {key_kind::none, key_kind::none}},
+      {"\xe0\x9f\xbfx", {key_kind::none, key_kind::none, key_kind::none, key_kind::text}, "x"},
+      {"\xf0\x8f\xbf\xbf", {key_kind::none, key_kind::none, key_kind::none, key_kind::none}},
+      // Surrogates, high and low, are no characters in UTF-8.
+      {"\xed\xa0\x80", {key_kind::none, key_kind::none, key_kind::none}},
+      {"\xed\xbf\xbf"
+       "a",
+       {key_kind::none, key_kind::none, key_kind::none, key_kind::text},
+       "a"},
+      // Beyond U+10FFFF: F4 90 and every lead from F5 on.
+      {"\xf4\x90\x80\x80", {key_kind::none, key_kind::none, key_kind::none, key_kind::none}},
+      {"\xf5\x80\x80\x80", {key_kind::none, key_kind::none, key_kind::none, key_kind::none}},
+      // The edges that are characters: U+D7FF, U+E000, U+10FFFF, U+0080.
+      {"\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf\xc2\x80",
+       {key_kind::text, key_kind::text, key_kind::text, key_kind::text},
+       "\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf\xc2\x80"},
+      // Keys that a later command takes: Ctrl+O, Ctrl+F, Ctrl+Y.
+      {"\x0f\x06\x19", {key_kind::open_file, key_kind::open_folder, key_kind::copy_path}},
   };
   for (const key_case& row : cases) {
     for (std::size_t read_size : {1u, 2u, 3u, 64u}) {
@@ -99,6 +118,18 @@ TEST(TerminalKeys, WaitForTheRestOfACutSequence) {
     const std::string bytes = start;
     EXPECT_EQ(toolkit::decode_terminal_key(bytes.data(), bytes.size(), false, &decoded), 0u)
         << shown(bytes);
+  }
+}
+
+TEST(TerminalKeys, NeverWaitForWhatCanBeNoCharacter) {
+  // The start of an overlong form, a surrogate or a value above U+10FFFF is
+  // nothing at once, whatever follows.
+  for (const char* start : {"\xe0\x80", "\xf0\x80", "\xed\xa0", "\xf4\x90", "\xc1"}) {
+    toolkit::key decoded;
+    const std::string bytes = start;
+    EXPECT_EQ(toolkit::decode_terminal_key(bytes.data(), bytes.size(), false, &decoded), 1u)
+        << shown(bytes);
+    EXPECT_EQ(decoded.kind, key_kind::none) << shown(bytes);
   }
 }
 
@@ -143,6 +174,9 @@ TEST(ConsoleKeys, DecodeKeyEventsIntoTheSameKeys) {
       {"Ctrl with a letter, with or without its control character",
        {{'C', 0x03, true}, {'U', 0, true}, {'W', 0x17, true}},
        {key_kind::interrupt, key_kind::clear_line, key_kind::delete_word}},
+      {"Ctrl+O, Ctrl+F, Ctrl+Y, with or without their control characters",
+       {{'O', 0x0f, true}, {'F', 0, true}, {'Y', 0x19, true}},
+       {key_kind::open_file, key_kind::open_folder, key_kind::copy_path}},
       {"Shift and the like alone",
        {{0x10, 0, false}, {0x11, 0, true}},
        {key_kind::none, key_kind::none}},

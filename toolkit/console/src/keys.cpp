@@ -1,6 +1,8 @@
 // Decoding keys from terminal bytes and from Windows console key events.
 #include "toolkit/detail/keys.h"
 
+#include "toolkit/detail/utf8.h"
+
 namespace toolkit {
 namespace {
 
@@ -27,6 +29,12 @@ key control_key(unsigned char byte) {
       return make_key(key_kind::home);
     case 0x05:
       return make_key(key_kind::end);
+    case 0x0f:
+      return make_key(key_kind::open_file);
+    case 0x06:
+      return make_key(key_kind::open_folder);
+    case 0x19:
+      return make_key(key_kind::copy_path);
     default:
       return make_key(key_kind::none);
   }
@@ -97,18 +105,6 @@ std::size_t decode_escape(const char* data, std::size_t size, bool input_paused,
   return at + 1;
 }
 
-// How many bytes the UTF-8 character that begins with `lead` takes; 0 when
-// `lead` cannot begin one.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
-bool is_continuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
-
 }  // namespace
 
 std::size_t decode_terminal_key(const char* data, std::size_t size, bool input_paused, key* out) {
@@ -121,27 +117,14 @@ std::size_t decode_terminal_key(const char* data, std::size_t size, bool input_p
     *out = control_key(lead);
     return 1;
   }
-  const std::size_t length = utf8_length(lead);
-  if (length == 0) {
+  const utf8::character ch = utf8::decode(data, data + size);
+  if (ch.form == utf8::form::cut && !input_paused) return 0;
+  if (ch.form != utf8::form::whole) {
     *out = make_key(key_kind::none);
     return 1;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == size) {
-      if (input_paused) break;
-      return 0;
-    }
-    if (!is_continuation(static_cast<unsigned char>(data[i]))) {
-      *out = make_key(key_kind::none);
-      return i;
-    }
-  }
-  if (size < length) {
-    *out = make_key(key_kind::none);
-    return size;
-  }
-  *out = key{key_kind::text, std::string(data, data + length)};
-  return length;
+  *out = key{key_kind::text, std::string(data, data + ch.size)};
+  return ch.size;
 }
 
 key console_key_decoder::decode(const console_key_event& event) {
@@ -163,11 +146,11 @@ key console_key_decoder::decode(const console_key_event& event) {
   if (is_low) {
     key text{key_kind::text, std::string()};
     if (high_surrogate_ == 0) {
-      append_utf8(0xfffd, &text.text);
+      utf8::append(0xfffd, &text.text);
     } else {
       const char32_t code_point =
           0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xd800) << 10) + (unit - 0xdc00);
-      append_utf8(code_point, &text.text);
+      utf8::append(code_point, &text.text);
       high_surrogate_ = 0;
     }
     return text;
@@ -210,26 +193,8 @@ key console_key_decoder::decode(const console_key_event& event) {
   if (unit == 0) return make_key(key_kind::none);
   if (unit < 0x20 || unit == 0x7f) return control_key(static_cast<unsigned char>(unit));
   key text{key_kind::text, std::string()};
-  append_utf8(unit, &text.text);
+  utf8::append(unit, &text.text);
   return text;
-}
-
-void append_utf8(char32_t code_point, std::string* out) {
-  if (code_point < 0x80) {
-    out->push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out->push_back(static_cast<char>(0xc0 | (code_point >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code_point & 0x3f)));
-  } else if (code_point < 0x10000) {
-    out->push_back(static_cast<char>(0xe0 | (code_point >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3f)));
-    out->push_back(static_cast<char>(0x80 | (code_point & 0x3f)));
-  } else {
-    out->push_back(static_cast<char>(0xf0 | (code_point >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3f)));
-    out->push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3f)));
-    out->push_back(static_cast<char>(0x80 | (code_point & 0x3f)));
-  }
 }
 
 }  // namespace toolkit

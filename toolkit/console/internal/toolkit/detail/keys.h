@@ -29,6 +29,9 @@ enum class key_kind {
   down,
   page_up,
   page_down,
+  open_file,    // Ctrl+O
+  open_folder,  // Ctrl+F
+  copy_path,    // Ctrl+Y
 };
 
 struct key {
@@ -41,11 +44,14 @@ struct key {
 // start of a key that needs more of them (an escape sequence or a UTF-8
 // character cut by a read). With `input_paused` set, no more bytes are coming
 // soon: a lone ESC is then the Escape key and an unfinished sequence is
-// taken as far as it goes. Bytes that are not valid UTF-8 are taken one at a
-// time as key_kind::none.
+// taken as far as it goes. Text is well-formed UTF-8 only (as utf8::decode
+// reads it): a byte that begins no well-formed character (an overlong form,
+// a surrogate, a value above U+10FFFF, a stray continuation byte, a
+// character cut by the pause) is taken alone as key_kind::none.
 // Example: decode_terminal_key("\x1b[A", 3, false, &k) => 3, k.kind == up
 // Example: decode_terminal_key("\x1b[", 2, false, &k) => 0
 // Example: decode_terminal_key("\xc3\xbcx", 3, false, &k) => 2, k.text == "\xc3\xbc"
+// Example: decode_terminal_key("\xed\xa0\x80", 3, false, &k) => 1, k.kind == none
 std::size_t decode_terminal_key(const char* data, std::size_t size, bool input_paused, key* out);
 
 // One key press as a Windows console reports it (a KEY_EVENT_RECORD with
@@ -68,9 +74,6 @@ class console_key_decoder {
  private:
   char16_t high_surrogate_ = 0;  // waiting for its low half; 0 when none
 };
-
-// Appends the UTF-8 form of `code_point` to `out`.
-void append_utf8(char32_t code_point, std::string* out);
 
 }  // namespace toolkit
 
