@@ -2,14 +2,18 @@
 // are redirected to. Keys come as INPUT_RECORDs (UTF-16 text, resize events);
 // frames go out as UTF-16, through the console's VT processing where it has
 // it, else drawn with the console API on a screen buffer of their own. The
-// console modes found at the start are put back when the terminal closes,
-// at exit, and when the console window is closed.
+// console modes and screen found at the start are put back when the
+// terminal closes, at exit, on abort(), on an exception that no thread
+// catches, and when the console window is closed.
 #include <windows.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <string>
 
+#include "console_painter.h"
 #include "toolkit/detail/terminal.h"
 
 namespace toolkit {
@@ -50,19 +54,6 @@ std::wstring to_utf16(const std::string& text) {
   return wide;
 }
 
-bool write_console(HANDLE output, const std::wstring& text) {
-  const wchar_t* at = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(left < 32768 ? left : 32768);
-    if (!WriteConsoleW(output, at, chunk, &written, nullptr) || written == 0) return false;
-    at += written;
-    left -= written;
-  }
-  return true;
-}
-
 void give_back() {
   if (InterlockedExchange(&opened.open, 0) == 0) return;
   if (opened.vt) {
@@ -76,7 +67,8 @@ void give_back() {
 
 // Ctrl+C and Ctrl+Break become the interrupt key, where a console sends them
 // as signals although processed input is off (wine's does); every other
-// event (the window closed, logoff, shutdown) ends the program.
+// event (CTRL_CLOSE_EVENT for the window closed, logoff, shutdown) gives the
+// console back and ends the program.
 BOOL WINAPI on_console_event(DWORD event) {
   if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && opened.open != 0) {
     SetEvent(opened.interrupted);
@@ -88,6 +80,39 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void give_back_at_exit() { give_back(); }
 
+// abort(), which skips atexit: the console back, then the default action
+// (the runtime reset the handler before calling it).
+void on_abort(int number) {
+  give_back();
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+// An exception that no thread caught: the console back, then what would have
+// happened without this handler.
+[[noreturn]] void on_terminate() {
+  give_back();
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+// Sets the handlers, once; they act only while a terminal is open.
+void set_handlers() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  std::atexit(give_back_at_exit);
+  std::signal(SIGABRT, on_abort);
+  previous_terminate = std::set_terminate(on_terminate);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+// How often a wait for keys looks at the window's size: a console reports a
+// change of its screen buffer, but not one of the window alone.
+constexpr DWORD window_poll_ms = 100;
+
 // Wine's console takes VT sequences but redraws a frame that updates only
 // some rows wrongly; there the console API draws.
 bool runs_under_wine() {
@@ -95,112 +120,27 @@ bool runs_under_wine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-// Draws VT text on a console without VT processing: the few sequences the
-// view writes (cursor position, clearing, colours) become console calls.
-class console_painter {
- public:
-  explicit console_painter(HANDLE output) : output_(output) {}
-
-  bool paint(const std::wstring& text) {
-    std::size_t run_start = 0;
-    for (std::size_t at = 0; at < text.size();) {
-      if (text[at] != L'\x1b' || at + 1 >= text.size() || text[at + 1] != L'[') {
-        ++at;
-        continue;
-      }
-      if (!put(text, run_start, at)) return false;
-      std::size_t end = at + 2;
-      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
-      if (end == text.size()) return true;
-      apply(text.substr(at + 2, end - at - 2), text[end]);
-      at = end + 1;
-      run_start = at;
-    }
-    return put(text, run_start, text.size());
-  }
-
- private:
-  bool put(const std::wstring& text, std::size_t from, std::size_t to) {
-    if (from >= to) return true;
-    return write_console(output_, text.substr(from, to - from));
-  }
-
-  void apply(const std::wstring& parameters, wchar_t command) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
-    const SHORT top = info.srWindow.Top;
-    switch (command) {
-      case L'H': {
-        int row = 1, column = 1;
-        swscanf(parameters.c_str(), L"%d;%d", &row, &column);
-        SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(info.srWindow.Left + column - 1),
-                                                static_cast<SHORT>(top + row - 1)});
-        break;
-      }
-      case L'J': {
-        DWORD done = 0;
-        const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-        FillConsoleOutputCharacterW(output_, L' ', cells, COORD{0, 0}, &done);
-        FillConsoleOutputAttribute(output_, plain_, cells, COORD{0, 0}, &done);
-        break;
-      }
-      case L'K': {
-        DWORD done = 0;
-        const COORD line_start{0, info.dwCursorPosition.Y};
-        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(info.dwSize.X), line_start,
-                                    &done);
-        FillConsoleOutputAttribute(output_, plain_, static_cast<DWORD>(info.dwSize.X), line_start,
-                                   &done);
-        break;
-      }
-      case L'm':
-        SetConsoleTextAttribute(output_, attributes_of(parameters));
-        break;
-      case L'h':
-      case L'l': {
-        CONSOLE_CURSOR_INFO cursor;
-        if (parameters == L"?25" && GetConsoleCursorInfo(output_, &cursor)) {
-          cursor.bVisible = command == L'h';
-          SetConsoleCursorInfo(output_, &cursor);
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-
-  // The console attributes of the SGR parameters the view uses: 0 plain,
-  // 1 bright, 2 dim, 7 reverse, 33 yellow.
-  WORD attributes_of(const std::wstring& parameters) const {
-    WORD foreground = plain_;
-    bool reverse = false;
-    std::size_t at = 0;
-    for (;;) {
-      const std::size_t end = parameters.find(L';', at);
-      const int value = _wtoi(parameters.substr(at, end - at).c_str());
-      if (value == 1) foreground |= FOREGROUND_INTENSITY;
-      if (value == 2) foreground = FOREGROUND_INTENSITY;
-      if (value == 7) reverse = true;
-      if (value == 33)
-        foreground = (foreground & FOREGROUND_INTENSITY) | FOREGROUND_RED | FOREGROUND_GREEN;
-      if (end == std::wstring::npos) break;
-      at = end + 1;
-    }
-    return reverse ? static_cast<WORD>(foreground << 4) : foreground;
-  }
-
-  HANDLE output_;
-  WORD plain_ = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
-};
-
 }  // namespace
 
 struct terminal::state {
   std::deque<terminal_event> waiting;  // events read but not yet handed out
   console_key_decoder decoder;
+  terminal_size window;  // the window's size when last told
   bool restored = false;
 };
+
+namespace {
+
+// True when the window's size differs from the one last told, which it
+// becomes.
+bool window_changed(const terminal& screen, terminal_size* told) {
+  const terminal_size now = screen.size();
+  if (now.rows == told->rows && now.columns == told->columns) return false;
+  *told = now;
+  return true;
+}
+
+}  // namespace
 
 std::unique_ptr<terminal> terminal::open() {
   HANDLE input =
@@ -216,6 +156,8 @@ std::unique_ptr<terminal> terminal::open() {
     if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return nullptr;
   }
+  // The handlers, and what they give back, are in place before the modes change.
+  set_handlers();
   opened.input = input;
   opened.output = output;
   opened.input_mode = input_mode;
@@ -241,13 +183,9 @@ std::unique_ptr<terminal> terminal::open() {
   if (opened.interrupted == nullptr)
     opened.interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   InterlockedExchange(&opened.open, 1);
-  static bool handlers_set = false;
-  if (!handlers_set) {
-    handlers_set = true;
-    std::atexit(give_back_at_exit);
-    SetConsoleCtrlHandler(on_console_event, TRUE);
-  }
-  return std::unique_ptr<terminal>(new terminal(std::make_unique<state>()));
+  std::unique_ptr<terminal> screen(new terminal(std::make_unique<state>()));
+  screen->state_->window = screen->size();
+  return screen;
 }
 
 terminal::terminal(std::unique_ptr<state> opened) : state_(std::move(opened)) {}
@@ -281,11 +219,24 @@ bool terminal::write(const std::string& frame) {
 
 terminal_event terminal::next_event(int timeout_ms) {
   std::deque<terminal_event>& waiting = state_->waiting;
+  const DWORD start = GetTickCount();
+  const terminal_event resized{terminal_event::kind::resize, key{}};
   while (waiting.empty()) {
-    const DWORD wait = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms);
+    if (window_changed(*this, &state_->window)) return resized;
+    DWORD wait = window_poll_ms;
+    if (timeout_ms >= 0) {
+      const DWORD waited = GetTickCount() - start;
+      const DWORD left = waited >= static_cast<DWORD>(timeout_ms) ? 0 : static_cast<DWORD>(timeout_ms) - waited;
+      if (left < wait) wait = left;
+    }
     const HANDLE watched[] = {opened.input, opened.interrupted};
     const DWORD ready = WaitForMultipleObjects(2, watched, FALSE, wait);
-    if (ready == WAIT_TIMEOUT) return terminal_event{};
+    if (ready == WAIT_TIMEOUT) {
+      const bool expired =
+          timeout_ms >= 0 && GetTickCount() - start >= static_cast<DWORD>(timeout_ms);
+      if (expired) return window_changed(*this, &state_->window) ? resized : terminal_event{};
+      continue;
+    }
     if (ready == WAIT_OBJECT_0 + 1) {
       ResetEvent(opened.interrupted);
       return terminal_event{terminal_event::kind::key, key{key_kind::interrupt, std::string()}};
@@ -299,7 +250,8 @@ terminal_event terminal::next_event(int timeout_ms) {
     for (DWORD i = 0; i < count; ++i) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        waiting.push_back(terminal_event{terminal_event::kind::resize, key{}});
+        state_->window = size();
+        waiting.push_back(resized);
         continue;
       }
       if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
