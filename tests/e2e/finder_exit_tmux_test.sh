@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Every way out of the finder gives the terminal back: a signal that ends it
+# (a fault among them) leaves the terminal's settings as they were before it
+# started and ends it with the signal's usual status; Ctrl+Z gives the
+# terminal back while it is stopped (settings as before, the main screen)
+# and `fg` brings its view back at once, still working. tmux runs the finder
+# in a window of its own; a plain script in that window, not an interactive
+# shell, records the settings, so that no shell puts them back for it.
+#
+# Usage: finder_exit_tmux_test.sh <finder> [runner...]
+#   runner: what runs the finder, e.g. cmake/wine-run.sh <prefix> for the
+#   Windows program. Under wine only the ending signals are tried: wine's
+#   own console holds the terminal there, and Ctrl+Z is a key to it.
+# Exits 77 (skipped) without tmux.
+set -euo pipefail
+
+command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+finder=$(realpath "$1")
+shift
+runner=("$@")
+
+scratch=$(mktemp -d)
+socket=
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+runs=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  tmux -L "$socket" capture-pane -p -t finder >&2 2>/dev/null || true
+  exit 1
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t finder 2>/dev/null; }
+
+# waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
+waits_for() {
+  for _ in $(seq 600); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+
+# waits_for_file <file>: 20 s at most.
+waits_for_file() {
+  for _ in $(seq 200); do
+    [ -f "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "no $1"
+}
+
+# alternate_screen: 1 while the window shows the alternate screen, else 0.
+alternate_screen() { tmux -L "$socket" display-message -p -t finder '#{alternate_on}'; }
+
+# same_settings <label> <before> <after>
+same_settings() {
+  cmp -s "$2" "$3" || fail "$1: terminal settings $(cat "$3"), before: $(cat "$2")"
+}
+
+folder=$scratch/list
+mkdir "$folder"
+printf 'notes.txt|C:\\Users\\anna\\notes.txt\nPlan 2024.xlsx|C:\\Users\\anna\\Plan 2024.xlsx\n'\
+'planet.png|C:\\Pictures\\planet.png\nreadme|C:\\readme\n' >"$folder/file_arranged.txt"
+finder_command=$(printf '%q ' "${runner[@]}" "$finder")
+
+# start <script lines>: runs the script in a new tmux window (its own server,
+# so that one still going away takes no other run with it) and waits for
+# the finder's view.
+start() {
+  printf '%s\n' "cd '$folder'" "ulimit -c 0" "$1" "sleep 60" >"$scratch/run.sh"
+  rm -f "$scratch"/{done,stopped,resume,exit_code,stty.*}
+  [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket="finder-exit-test-$$-$runs"
+  tmux -L "$socket" -f /dev/null new-session -d -s finder -x 80 -y 12 "bash '$scratch/run.sh'"
+  waits_for " of 4"
+}
+
+# The finder's own process: the one child of the window's shell.
+finder_pid() {
+  local shell_pid
+  shell_pid=$(tmux -L "$socket" display-message -p -t finder '#{pane_pid}')
+  pgrep -P "$shell_pid" | head -n 1
+}
+
+# A signal that ends the finder while it shows its view, and the status the
+# shell sees: 128 and the signal's number, as without the finder's handlers.
+# Under wine the signal reaches wine's own process, which ends as wine
+# decides (SIGINT becomes Ctrl+C, which the finder takes as its key); what
+# is checked there is the terminal afterwards.
+signals=(BUS SEGV ABRT TERM HUP INT QUIT FPE ILL)
+[ ${#runner[@]} -eq 0 ] || signals=(ABRT SEGV QUIT TERM INT HUP)
+for signal in "${signals[@]}"; do
+  start "stty -g >'$scratch/stty.before'
+$finder_command >'$scratch/chosen.txt'
+echo \$? >'$scratch/exit_code'
+stty -g >'$scratch/stty.after'
+touch '$scratch/done'"
+  tmux -L "$socket" send-keys -t finder pla
+  waits_for "2 of 4"
+  pid=$(finder_pid)
+  [ -n "$pid" ] || fail "kill -$signal: no finder process"
+  kill -s "$signal" "$pid"
+  waits_for_file "$scratch/done"
+  same_settings "after kill -$signal" "$scratch/stty.before" "$scratch/stty.after"
+  [ "$(alternate_screen)" = 0 ] || fail "kill -$signal: the alternate screen is still shown"
+  if [ ${#runner[@]} -eq 0 ]; then
+    expected=$((128 + $(kill -l "$signal")))
+    [ "$(cat "$scratch/exit_code")" = "$expected" ] ||
+      fail "kill -$signal: exit status $(cat "$scratch/exit_code"), not $expected"
+  fi
+  echo "kill -$signal: the terminal as before, exit status $(cat "$scratch/exit_code")"
+done
+
+[ ${#runner[@]} -eq 0 ] || exit 0
+
+# Ctrl+Z, then fg: job control in the script itself, which goes on when the
+# finder stops.
+start "set -m
+stty -g >'$scratch/stty.before'
+$finder_command >'$scratch/chosen.txt'
+echo \$? >'$scratch/stop_status'
+stty -g >'$scratch/stty.stopped'
+touch '$scratch/stopped'
+while [ ! -f '$scratch/resume' ]; do sleep 0.1; done
+fg >/dev/null
+echo \$? >'$scratch/exit_code'
+stty -g >'$scratch/stty.after'
+touch '$scratch/done'"
+tmux -L "$socket" send-keys -t finder pla
+waits_for "2 of 4"
+tmux -L "$socket" send-keys -t finder C-z
+waits_for_file "$scratch/stopped"
+[ "$(cat "$scratch/stop_status")" = $((128 + $(kill -l TSTP))) ] ||
+  fail "Ctrl+Z: the finder was not stopped (status $(cat "$scratch/stop_status"))"
+same_settings "while stopped" "$scratch/stty.before" "$scratch/stty.stopped"
+[ "$(alternate_screen)" = 0 ] || fail "Ctrl+Z: the alternate screen is still shown while stopped"
+! screen | grep -qF "2 of 4" || fail "Ctrl+Z: the view is still on the screen while stopped"
+touch "$scratch/resume"
+waits_for "2 of 4"
+waits_for 'C:\Pictures\planet.png'
+[ "$(alternate_screen)" = 1 ] || fail "fg: the view is not on the alternate screen"
+tmux -L "$socket" send-keys -t finder Down
+sleep 0.2
+tmux -L "$socket" send-keys -t finder Enter
+waits_for_file "$scratch/done"
+[ "$(cat "$scratch/exit_code")" = 0 ] || fail "after fg: exit code $(cat "$scratch/exit_code")"
+same_settings "after fg and Enter" "$scratch/stty.before" "$scratch/stty.after"
+[ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\Pictures\planet.png' ] ||
+  fail "after fg: printed '$(cat "$scratch/chosen.txt")', not the selected path"
+echo "Ctrl+Z: the terminal as before while stopped; fg: the view redrawn at once and working"
