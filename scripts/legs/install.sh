@@ -98,6 +98,12 @@ done
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check_files "cmake --install" "$prefix"
+# The console layer (terminal, keys, console painter) is the finder's own:
+# none of it in the installed library.
+if nm -C --defined-only "$prefix/$libdir/libtoolkit.a" |
+  grep -E 'toolkit::(terminal|console_key_decoder|console_painter|decode_terminal_key)' >&2; then
+  fail "libtoolkit.a carries the console layer's symbols above"
+fi
 
 cmake -S examples/consumer -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
