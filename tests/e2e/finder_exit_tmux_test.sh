@@ -3,20 +3,26 @@
 # (a fault among them) leaves the terminal's settings as they were before it
 # started and ends it with the signal's usual status; Ctrl+Z gives the
 # terminal back while it is stopped (settings as before, the main screen)
-# and `fg` brings its view back at once, still working. tmux runs the finder
-# in a window of its own; a plain script in that window, not an interactive
-# shell, records the settings, so that no shell puts them back for it.
+# and `fg` brings its view back at once, still working. abort() and an
+# exception that escapes main or another thread, tried with a probe that
+# takes the terminal as the finder does, give it back as well. tmux runs
+# each in a window of its own; a plain script in that window, not an
+# interactive shell, records the settings, so that no shell puts them back.
 #
-# Usage: finder_exit_tmux_test.sh <finder> [runner...]
-#   runner: what runs the finder, e.g. cmake/wine-run.sh <prefix> for the
-#   Windows program. Under wine only the ending signals are tried: wine's
-#   own console holds the terminal there, and Ctrl+Z is a key to it.
+# Usage: finder_exit_tmux_test.sh <finder> <probe> [runner...]
+#   probe: terminal_exit_probe, built beside the tests.
+#   runner: what runs the programs, e.g. cmake/wine-run.sh <prefix> for the
+#   Windows build. Under wine, wine's own console holds the terminal: the
+#   ending signals are tried for the terminal's settings afterwards, the
+#   probe's ways out for the console modes, read by another program in the
+#   same console before and after; Ctrl+Z is a key there, not tried.
 # Exits 77 (skipped) without tmux.
 set -euo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
 finder=$(realpath "$1")
-shift
+probe=$(realpath "$2")
+shift 2
 runner=("$@")
 
 scratch=$(mktemp -d)
@@ -65,16 +71,20 @@ printf 'notes.txt|C:\\Users\\anna\\notes.txt\nPlan 2024.xlsx|C:\\Users\\anna\\Pl
 'planet.png|C:\\Pictures\\planet.png\nreadme|C:\\readme\n' >"$folder/file_arranged.txt"
 finder_command=$(printf '%q ' "${runner[@]}" "$finder")
 
-# start <script lines>: runs the script in a new tmux window (its own server,
-# so that one still going away takes no other run with it) and waits for
-# the finder's view.
-start() {
+# run_in_window <script lines>: runs the script in a new tmux window (its
+# own server, so that one still going away takes no other run with it).
+run_in_window() {
   printf '%s\n' "cd '$folder'" "ulimit -c 0" "$1" "sleep 60" >"$scratch/run.sh"
-  rm -f "$scratch"/{done,stopped,resume,exit_code,stty.*}
+  rm -f "$scratch"/{done,stopped,resume,exit_code,stty.*} "$folder"/modes.*
   [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
   runs=$((runs + 1))
   socket="finder-exit-test-$$-$runs"
   tmux -L "$socket" -f /dev/null new-session -d -s finder -x 80 -y 12 "bash '$scratch/run.sh'"
+}
+
+# start <script lines>: runs the script and waits for the finder's view.
+start() {
+  run_in_window "$1"
   waits_for " of 4"
 }
 
@@ -112,6 +122,37 @@ touch '$scratch/done'"
       fail "kill -$signal: exit status $(cat "$scratch/exit_code"), not $expected"
   fi
   echo "kill -$signal: the terminal as before, exit status $(cat "$scratch/exit_code")"
+done
+
+# abort() and exceptions that nobody catches. Natively the shell sees the
+# status of SIGABRT; under wine the runtime's exit code 3.
+for way in abort throw thread-throw; do
+  if [ ${#runner[@]} -eq 0 ]; then
+    run_in_window "stty -g >'$scratch/stty.before'
+'$probe' $way
+echo \$? >'$scratch/exit_code'
+stty -g >'$scratch/stty.after'
+touch '$scratch/done'"
+    waits_for_file "$scratch/done"
+    same_settings "probe $way" "$scratch/stty.before" "$scratch/stty.after"
+    expected=$((128 + $(kill -l ABRT)))
+  else
+    # One console for the three programs: cmd runs them one after the other.
+    cp "$probe" "$folder/"
+    name=$(basename "$probe")
+    run_in_window "$(printf '%q ' "${runner[@]}") cmd /c \"$name modes >modes.before & $name $way & echo %errorlevel% >modes.exit_code & $name modes >modes.after\" >/dev/null
+touch '$scratch/done'"
+    waits_for_file "$scratch/done"
+    tr -d '\r ' <"$folder/modes.exit_code" >"$scratch/exit_code"
+    grep -q '^input' "$folder/modes.before" || fail "probe $way: no console modes: $(cat "$folder/modes.before")"
+    cmp -s "$folder/modes.before" "$folder/modes.after" ||
+      fail "probe $way: console modes $(cat "$folder/modes.after"), before: $(cat "$folder/modes.before")"
+    expected=3
+  fi
+  [ "$(alternate_screen)" = 0 ] || fail "probe $way: the alternate screen is still shown"
+  [ "$(cat "$scratch/exit_code")" = "$expected" ] ||
+    fail "probe $way: exit status $(cat "$scratch/exit_code"), not $expected"
+  echo "probe $way: the terminal as before, exit status $expected"
 done
 
 [ ${#runner[@]} -eq 0 ] || exit 0

@@ -1,0 +1,34 @@
+// A program that takes the terminal as the finder does and then leaves it by
+// a way the finder itself never takes on purpose, for finder_exit_tmux_test.sh:
+//   terminal_exit_probe abort         abort() with the terminal open
+//   terminal_exit_probe throw         an exception that main does not catch
+//   terminal_exit_probe thread-throw  an exception that escapes another thread
+//   terminal_exit_probe modes         prints the console's input and output
+//                                     modes (Windows) or the terminal's
+//                                     settings, to compare before and after
+// Exits 3 when there is no terminal to open, 2 on an unknown way.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "terminal_modes.h"
+#include "toolkit/detail/terminal.h"
+
+int main(int argc, char** argv) {
+  const std::string way = argc > 1 ? argv[1] : "";
+  if (way == "modes") {
+    std::printf("%s\n", terminal_modes().c_str());
+    return 0;
+  }
+  std::unique_ptr<toolkit::terminal> screen = toolkit::terminal::open();
+  if (!screen) return 3;
+  screen->write("the probe has the terminal\r\n");
+  if (way == "abort") std::abort();
+  if (way == "throw") throw std::runtime_error("nobody catches this");
+  if (way == "thread-throw") {
+    std::thread([] { throw std::runtime_error("nobody catches this either"); }).join();
+  }
+  return 2;
+}
