@@ -110,6 +110,14 @@ stty -g >'$scratch/stty.after'
 touch '$scratch/done'"
   tmux -L "$socket" send-keys -t finder pla
   waits_for "2 of 4"
+  if [ ${#runner[@]} -eq 0 ] && [ "$signal" = BUS ]; then
+    # The raw mode itself: Ctrl+C and Ctrl+\ are bytes, Ctrl+Z alone sends a
+    # signal; without IEXTEN, Ctrl+O and Ctrl+V are bytes too.
+    raw=$(stty -F "$(tmux -L "$socket" display-message -p -t finder '#{pane_tty}')" -a)
+    for setting in -icanon -echo isig -iexten 'intr = <undef>' 'quit = <undef>' 'susp = ^Z'; do
+      grep -qwF -- "$setting" <<<"$raw" || fail "raw mode without '$setting': $raw"
+    done
+  fi
   pid=$(finder_pid)
   [ -n "$pid" ] || fail "kill -$signal: no finder process"
   kill -s "$signal" "$pid"

@@ -1,8 +1,13 @@
 // The terminal or console a full-screen program draws on and reads keys from:
 // /dev/tty in raw mode on Linux and the like, CONIN$ and CONOUT$ on Windows,
 // whatever standard input and output are redirected to. While it is open the
-// program has the whole window (the alternate screen); closing it, and any
-// signal that ends the program, gives the terminal back as it was.
+// program has the whole window (the alternate screen). Every way out gives
+// the terminal back as it was: closing it, exit, a signal that ends the
+// program (faults included; the program still ends as the signal says), an
+// exception that no thread catches, abort(), a closed console window.
+// Ctrl+Z (SIGTSTP) gives it back while the program is stopped; when the
+// program continues it takes the terminal again and next_event reports a
+// resize, so that the program redraws at once.
 #ifndef TOOLKIT_DETAIL_TERMINAL_H_
 #define TOOLKIT_DETAIL_TERMINAL_H_
 
@@ -45,7 +50,8 @@ class terminal {
   bool write(const std::string& frame);
 
   // Waits up to `timeout_ms` (negative: without end) for a key or a change
-  // of the window's size.
+  // of the window's size (also reported after a stop with Ctrl+Z, when the
+  // whole screen must be drawn again). A stop with Ctrl+Z happens in here.
   terminal_event next_event(int timeout_ms);
 
   // Leaves raw mode and the alternate screen now, as the destructor would;
