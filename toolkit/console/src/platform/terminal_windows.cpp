@@ -226,7 +226,8 @@ terminal_event terminal::next_event(int timeout_ms) {
     DWORD wait = window_poll_ms;
     if (timeout_ms >= 0) {
       const DWORD waited = GetTickCount() - start;
-      const DWORD left = waited >= static_cast<DWORD>(timeout_ms) ? 0 : static_cast<DWORD>(timeout_ms) - waited;
+      const DWORD left =
+          waited >= static_cast<DWORD>(timeout_ms) ? 0 : static_cast<DWORD>(timeout_ms) - waited;
       if (left < wait) wait = left;
     }
     const HANDLE watched[] = {opened.input, opened.interrupted};
