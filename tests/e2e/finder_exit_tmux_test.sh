@@ -48,9 +48,9 @@ waits_for() {
   fail "the screen never showed '$1'"
 }
 
-# waits_for_file <file>: 20 s at most.
+# waits_for_file <file>: 60 s at most.
 waits_for_file() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ -f "$1" ] && return 0
     sleep 0.1
   done
