@@ -70,6 +70,12 @@ mkdir "$folder"
 printf 'notes.txt|C:\\Users\\anna\\notes.txt\nPlan 2024.xlsx|C:\\Users\\anna\\Plan 2024.xlsx\n'\
 'planet.png|C:\\Pictures\\planet.png\nreadme|C:\\readme\n' >"$folder/file_arranged.txt"
 finder_command=$(printf '%q ' "${runner[@]}" "$finder")
+# Under wine the terminal is held by wine's console, a process of its own
+# that gives it back a moment after the program has ended: the script waits
+# for that (5 s at most) before it reads the settings after.
+settle=
+[ ${#runner[@]} -eq 0 ] ||
+  settle="for _ in \$(seq 50); do [ \"\$(stty -g)\" = \"\$(cat '$scratch/stty.before')\" ] && break; sleep 0.1; done"
 
 # run_in_window <script lines>: runs the script in a new tmux window (its
 # own server, so that one still going away takes no other run with it).
@@ -99,13 +105,15 @@ finder_pid() {
 # shell sees: 128 and the signal's number, as without the finder's handlers.
 # Under wine the signal reaches wine's own process, which ends as wine
 # decides (SIGINT becomes Ctrl+C, which the finder takes as its key); what
-# is checked there is the terminal afterwards.
+# is checked there is the terminal afterwards (wine's console gives it back,
+# the program's handlers are not reached by a Unix signal).
 signals=(BUS SEGV ABRT TERM HUP INT QUIT FPE ILL)
-[ ${#runner[@]} -eq 0 ] || signals=(ABRT SEGV QUIT TERM INT HUP)
+[ ${#runner[@]} -eq 0 ] || signals=(ABRT SEGV QUIT INT TERM HUP)
 for signal in "${signals[@]}"; do
   start "stty -g >'$scratch/stty.before'
 $finder_command >'$scratch/chosen.txt'
 echo \$? >'$scratch/exit_code'
+$settle
 stty -g >'$scratch/stty.after'
 touch '$scratch/done'"
   tmux -L "$socket" send-keys -t finder pla
