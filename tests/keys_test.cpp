@@ -66,6 +66,8 @@ TEST(TerminalKeys, DecodeAlikeWhateverTheReadsCutThem) {
        {key_kind::home, key_kind::end, key_kind::home, key_kind::end, key_kind::home, key_kind::end,
         key_kind::home, key_kind::end}},
       {"\x1b[5~\x1b[6~\x1b[3~", {key_kind::page_up, key_kind::page_down, key_kind::delete_forward}},
+      // F5 and Ctrl+R read the list again.
+      {"\x1b[15~\x12", {key_kind::reload, key_kind::reload}},
       // With modifiers, and sequences nobody here acts on.
       {"\x1b[1;5C\x1b[5;2~", {key_kind::right, key_kind::page_up}},
       {"\x1b[24~\x1b[200~x", {key_kind::none, key_kind::none, key_kind::text}, "x"},
@@ -143,6 +145,9 @@ TEST(ConsoleKeys, DecodeKeyEventsIntoTheSameKeys) {
       {"Ctrl with a letter, with or without its control character",
        {{'C', 0x03, true}, {'U', 0, true}, {'W', 0x17, true}},
        {key_kind::interrupt, key_kind::clear_line, key_kind::delete_word}},
+      {"F5 and Ctrl+R",
+       {{0x74, 0, false}, {'R', 0x12, true}},
+       {key_kind::reload, key_kind::reload}},
       {"Shift and the like alone",
        {{0x10, 0, false}, {0x11, 0, true}},
        {key_kind::none, key_kind::none}},

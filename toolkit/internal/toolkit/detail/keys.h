@@ -29,6 +29,7 @@ enum class key_kind {
   down,
   page_up,
   page_down,
+  reload,  // F5 or Ctrl+R: read the list again
 };
 
 struct key {
