@@ -525,12 +525,18 @@ struct search_session::impl {
 };
 
 bool search_session::impl::start_loading() {
+  stamp = stamp_of(path);
   std::FILE* file = toolkit::open_list_file(path.c_str());
   if (file == nullptr) {
+    // An empty list, until the file is there again and read.
+    {
+      std::lock_guard<std::mutex> lock(chunks_mutex);
+      stopped_reading = "The list could not be opened.";
+    }
     loaded = true;
+    tell_progress();
     return false;
   }
-  stamp = stamp_of(path);
   auto reader = std::make_shared<list_text_reader>(file);
   encoding = reader->encoding();
   pool.submit([this, reader] { read_list(reader); });
@@ -566,9 +572,6 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
       std::memcpy(larger.get(), filling->text.get(), size);
       filling->text = std::move(larger);
       capacity = grown;
-    }
-    if (last_feed == nullptr && at_end && carried.size() > 0 && size == carried.size()) {
-      // Only the carried unfinished line is left: it is the last.
     }
     const std::size_t text_size =
         at_end ? size : static_cast<std::size_t>(last_feed + 1 - filling->text.get());
