@@ -17,6 +17,7 @@
 #include "toolkit/detail/byte_scan.h"
 #include "toolkit/detail/folded_name_query.h"
 #include "toolkit/detail/line_index.h"
+#include "toolkit/detail/line_walk.h"
 #include "toolkit/detail/name_query.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/lines.h"
@@ -79,9 +80,8 @@ std::uint32_t kinds_of_query(const std::string& query) {
   return kinds;
 }
 
-// After this many candidates in consecutive names, the next `dense_run`
-// names are checked one by one without a scan.
-constexpr int dense_hits = 4;
+// After toolkit::dense_hits candidates in consecutive names, the next
+// `dense_run` names are checked one by one without a scan.
 constexpr int dense_run = 256;
 
 // The room a names buffer keeps past the text's size: a name is copied
@@ -214,15 +214,6 @@ struct chunk {
   }
 };
 
-// Adds the line at `line` to the chunk when it has a path part, and returns
-// where the next line starts: one line taken apart on its own.
-const char* index_one_line(chunk& filling, const char* line, const char* text_end) {
-  const toolkit::block_line found = toolkit::take_line_apart(line, text_end);
-  const toolkit::arranged_line& parts = found.parts;
-  if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
-  return found.next;
-}
-
 // Finds the entries of the chunk's text, window by window, the line feeds and
 // separators found 64 bytes at a time, as the searcher walks its blocks.
 void index_lines(chunk& filling) {
@@ -232,36 +223,17 @@ void index_lines(chunk& filling) {
   filling.names.reset(new char[filling.size + name_copy_slack]);
   const char* text_end = filling.text.get() + filling.size;
   toolkit::line_index index;
-  const auto next_separator = [&index](const char* at, const char* limit) {
-    return index.next_separator(at, limit);
+  const auto at_line = [&](const char* line, const char*, const toolkit::arranged_line& parts) {
+    if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
   };
-  const char* line = filling.text.get();
-  while (line < text_end) {
-    if (!index.build(line, text_end, toolkit::line_index::first_byte{false, 0, 0})) {
-      // A window that holds a NUL: its lines one at a time.
-      const std::size_t left = static_cast<std::size_t>(text_end - line);
-      const char* window_end = line + std::min(left, toolkit::line_index::window_size);
-      while (line < window_end) line = index_one_line(filling, line, text_end);
-      continue;
-    }
-    const char* window_start = line;
-    const char* window_end = index.end();
-    while (line < window_end) {
-      const char* feed = index.next_feed(line, window_end);
-      if (feed == nullptr) {
-        // A line past the window: at the text's end, or longer than a
-        // window, it is taken apart on its own; else the next window
-        // starts with it.
-        if (window_end == text_end || line == window_start) {
-          line = index_one_line(filling, line, text_end);
-        }
-        break;
-      }
-      const toolkit::arranged_line parts =
-          toolkit::split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
-      if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
-      line = feed + 1;
-    }
+  const auto at_line_alone = [&](const char* line) {
+    const toolkit::block_line found = toolkit::take_line_apart(line, text_end);
+    at_line(line, nullptr, found.parts);
+    return found.next;
+  };
+  for (const char* line = filling.text.get(); line < text_end;) {
+    line = toolkit::walk_window(line, text_end, index, toolkit::line_index::first_byte{false, 0, 0},
+                                at_line, at_line_alone);
   }
 }
 
@@ -433,7 +405,7 @@ void scan_names(const job& current, const chunk& scanned, task_result& result) {
     ++index;
   };
   while (index < count && !current.cancelled_now()) {
-    if (consecutive_hits == dense_hits) {
+    if (consecutive_hits == toolkit::dense_hits) {
       for (int i = 0; i < dense_run && index < count; ++i) check_name();
       consecutive_hits = 0;
       continue;
