@@ -53,7 +53,7 @@ constexpr std::uint32_t digit_kind = std::uint32_t{1} << 26;
 constexpr std::uint32_t other_kind = std::uint32_t{1} << 27;
 constexpr std::uint32_t every_kind = ~std::uint32_t{0};
 
-std::uint32_t kind_of(unsigned char byte) {
+constexpr std::uint32_t kind_of(unsigned char byte) {
   if (byte >= 0x80) return every_kind;
   const char lower = toolkit::ascii_lower(static_cast<char>(byte));
   if (toolkit::is_ascii_lower(lower)) return std::uint32_t{1} << (lower - 'a');
@@ -61,9 +61,19 @@ std::uint32_t kind_of(unsigned char byte) {
   return other_kind;
 }
 
+// kind_of for every byte: the loading looks up each byte of each name.
+struct kind_table {
+  std::uint32_t of[256] = {};
+  constexpr kind_table() {
+    for (unsigned byte = 0; byte < 256; ++byte)
+      of[byte] = kind_of(static_cast<unsigned char>(byte));
+  }
+};
+constexpr kind_table kinds_of_bytes;
+
 std::uint32_t kinds_in_name(const char* name, const char* name_end) {
   std::uint32_t kinds = 0;
-  for (; name < name_end; ++name) kinds |= kind_of(static_cast<unsigned char>(*name));
+  for (; name < name_end; ++name) kinds |= kinds_of_bytes.of[static_cast<unsigned char>(*name)];
   return kinds;
 }
 
