@@ -532,7 +532,7 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
     auto filling = std::make_unique<chunk>();
     std::size_t capacity = std::max(chunk_size, 2 * carried.size());
     filling->text.reset(new char[capacity]);
-    std::memcpy(filling->text.get(), carried.data(), carried.size());
+    if (!carried.empty()) std::memcpy(filling->text.get(), carried.data(), carried.size());
     std::size_t size = carried.size();
     bool at_end = false;
     const char* last_feed = nullptr;
