@@ -5,18 +5,16 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
 
-#include "toolkit/ascii.h"
-#include "toolkit/detail/arranged_line.h"
+#include "list_chunk.h"
+#include "list_file.h"
 #include "toolkit/detail/byte_scan.h"
 #include "toolkit/detail/folded_name_query.h"
-#include "toolkit/detail/line_index.h"
 #include "toolkit/detail/line_walk.h"
 #include "toolkit/detail/name_query.h"
 #include "toolkit/detail/name_search.h"
@@ -44,208 +42,9 @@ constexpr std::uint64_t narrowing_share = 8;
 // How often a task looks whether its search was cancelled, in entries.
 constexpr std::size_t cancel_check_mask = 0xfff;
 
-// Which kinds of bytes a name holds, one bit each: each ASCII letter in
-// either case (bits 0-25), any digit, any other ASCII byte. A byte above 0x7F
-// stands for every kind, since under some case rule it may match an ASCII
-// letter.
-constexpr std::uint32_t letter_kinds = (std::uint32_t{1} << 26) - 1;
-constexpr std::uint32_t digit_kind = std::uint32_t{1} << 26;
-constexpr std::uint32_t other_kind = std::uint32_t{1} << 27;
-constexpr std::uint32_t every_kind = ~std::uint32_t{0};
-
-constexpr std::uint32_t kind_of(unsigned char byte) {
-  if (byte >= 0x80) return every_kind;
-  const char lower = toolkit::ascii_lower(static_cast<char>(byte));
-  if (toolkit::is_ascii_lower(lower)) return std::uint32_t{1} << (lower - 'a');
-  if (byte >= '0' && byte <= '9') return digit_kind;
-  return other_kind;
-}
-
-// kind_of for every byte: the loading looks up each byte of each name.
-struct kind_table {
-  std::uint32_t of[256] = {};
-  constexpr kind_table() {
-    for (unsigned byte = 0; byte < 256; ++byte)
-      of[byte] = kind_of(static_cast<unsigned char>(byte));
-  }
-};
-constexpr kind_table kinds_of_bytes;
-
-std::uint32_t kinds_in_name(const char* name, const char* name_end) {
-  std::uint32_t kinds = 0;
-  for (; name < name_end; ++name) kinds |= kinds_of_bytes.of[static_cast<unsigned char>(*name)];
-  return kinds;
-}
-
-// The kinds every name that holds `query` holds: those of its ASCII bytes.
-// A byte above 0x7F asks for nothing: under some case rule it may match an
-// ASCII letter.
-std::uint32_t kinds_of_query(const std::string& query) {
-  std::uint32_t kinds = 0;
-  for (const char ch : query) {
-    if (ch == '\0') break;  // the query ends at a NUL
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80) kinds |= kind_of(byte);
-  }
-  return kinds;
-}
-
 // After toolkit::dense_hits candidates in consecutive names, the next
 // `dense_run` names are checked one by one without a scan.
 constexpr int dense_run = 256;
-
-// The room a names buffer keeps past the text's size: a name is copied
-// sixteen bytes at a time.
-constexpr std::size_t name_copy_slack = 32;
-
-// The identity of the list file on disk, to tell when it changed.
-struct file_stamp {
-  bool exists = false;
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type written{};
-
-  bool operator==(const file_stamp& other) const {
-    return exists == other.exists && size == other.size && written == other.written;
-  }
-};
-
-file_stamp stamp_of(const std::string& path) {
-  std::error_code error;
-  file_stamp stamp;
-  stamp.size = std::filesystem::file_size(path, error);
-  if (error) return stamp;
-  stamp.written = std::filesystem::last_write_time(path, error);
-  stamp.exists = !error;
-  return stamp;
-}
-
-// The text of the list file in order: 8-bit and UTF-8 bytes straight from
-// the file (without a mark), UTF-16 decoded to UTF-8 by the block reader.
-class list_text_reader {
- public:
-  explicit list_text_reader(std::FILE* file) : file_(file) {
-    head_size_ = std::fread(head_, 1, sizeof head_, file_);
-    const toolkit::recognised_encoding found = toolkit::recognise_encoding(head_, head_size_);
-    encoding_ = found.encoding;
-    head_at_ = found.mark_size;
-    if (encoding_ == toolkit::text_encoding::utf16le ||
-        encoding_ == toolkit::text_encoding::utf16be) {
-      std::rewind(file_);
-      decoded_ = std::make_unique<toolkit::block_reader>(file_);
-    }
-  }
-  ~list_text_reader() { std::fclose(file_); }
-  list_text_reader(const list_text_reader&) = delete;
-  list_text_reader& operator=(const list_text_reader&) = delete;
-
-  toolkit::text_encoding encoding() const { return encoding_; }
-
-  // Reads up to `count` bytes of text to `to`; fewer only at the end.
-  std::size_t read(char* to, std::size_t count) {
-    std::size_t got = 0;
-    if (decoded_) {
-      while (got < count) {
-        if (run_ == run_end_ && !decoded_->next(&run_, &run_end_)) break;
-        const std::size_t part = std::min(count - got, static_cast<std::size_t>(run_end_ - run_));
-        std::memcpy(to + got, run_, part);
-        run_ += part;
-        got += part;
-      }
-      return got;
-    }
-    if (head_at_ < head_size_) {
-      got = std::min(count, head_size_ - head_at_);
-      std::memcpy(to, head_ + head_at_, got);
-      head_at_ += got;
-    }
-    if (got < count) got += std::fread(to + got, 1, count - got, file_);
-    return got;
-  }
-
- private:
-  std::FILE* file_;
-  toolkit::text_encoding encoding_ = toolkit::text_encoding::bytes;
-  char head_[toolkit::encoding_head_size] = {};
-  std::size_t head_size_ = 0;
-  std::size_t head_at_ = 0;
-  std::unique_ptr<toolkit::block_reader> decoded_;  // UTF-16 only
-  char* run_ = nullptr;
-  char* run_end_ = nullptr;
-};
-
-// A stretch of the list's whole lines in the finder's own memory, with each
-// entry's line start, its name's kinds and a copy of the names side by side.
-struct chunk {
-  std::unique_ptr<char[]> text;            // whole lines; the last may lack its line feed
-  std::size_t size = 0;                    // at most chunk_size_limit
-  std::vector<std::uint32_t> starts;       // where each entry's line starts in text
-  std::vector<std::uint32_t> kinds;        // each entry's kinds_in_name
-  std::vector<std::uint32_t> name_starts;  // where each entry's name starts in names
-  // Each entry's name part, then an LF, in a buffer as large as the text and
-  // a copy's slack: names never take more room than their lines. Its pages
-  // past the names are never touched.
-  std::unique_ptr<char[]> names;
-  std::size_t names_size = 0;
-  std::uint64_t first_entry = 0;  // the number of its first entry in the list
-
-  std::size_t count() const { return starts.size(); }
-
-  // The name part of the entry numbered `index` in the chunk, without its LF.
-  const char* name_of(std::size_t index, const char** name_end) const {
-    const std::size_t next = index + 1 < name_starts.size() ? name_starts[index + 1] : names_size;
-    *name_end = names.get() + next - 1;
-    return names.get() + name_starts[index];
-  }
-
-  entry entry_at(std::size_t index) const {
-    const char* line = text.get() + starts[index];
-    const toolkit::arranged_line parts = toolkit::take_line_apart(line, text.get() + size).parts;
-    return {std::string_view(parts.name, static_cast<std::size_t>(parts.name_end - parts.name)),
-            std::string_view(parts.path, static_cast<std::size_t>(parts.path_end - parts.path)),
-            {}};
-  }
-
-  void add_entry(const char* line, const char* name, const char* name_end) {
-    const char* text_begin = text.get();
-    starts.push_back(static_cast<std::uint32_t>(line - text_begin));
-    kinds.push_back(kinds_in_name(name, name_end));
-    name_starts.push_back(static_cast<std::uint32_t>(names_size));
-    char* out = names.get() + names_size;
-    const auto length = static_cast<std::size_t>(name_end - name);
-    if (length + 15 <= static_cast<std::size_t>(text_begin + size - name)) {
-      // Sixteen bytes at a time, past the name's end (inside the text) into
-      // the slack: most names take one or two such copies.
-      for (const char* at = name; at < name_end; at += 16, out += 16) std::memcpy(out, at, 16);
-    } else {
-      std::memcpy(out, name, length);
-    }
-    names_size += length;
-    names[names_size++] = '\n';
-  }
-};
-
-// Finds the entries of the chunk's text, window by window, the line feeds and
-// separators found 64 bytes at a time, as the searcher walks its blocks.
-void index_lines(chunk& filling) {
-  filling.starts.reserve(filling.size / 48);
-  filling.kinds.reserve(filling.size / 48);
-  filling.name_starts.reserve(filling.size / 48);
-  filling.names.reset(new char[filling.size + name_copy_slack]);
-  const char* text_end = filling.text.get() + filling.size;
-  toolkit::line_index index;
-  const auto at_line = [&](const char* line, const char*, const toolkit::arranged_line& parts) {
-    if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
-  };
-  const auto at_line_alone = [&](const char* line) {
-    const toolkit::block_line found = toolkit::take_line_apart(line, text_end);
-    at_line(line, nullptr, found.parts);
-    return found.next;
-  };
-  for (const char* line = filling.text.get(); line < text_end;) {
-    line = toolkit::walk_window(line, text_end, index, toolkit::line_index::first_byte{false, 0, 0},
-                                at_line, at_line_alone);
-  }
-}
 
 // What one task of a search found: entries of a single chunk, since a task
 // either scans one chunk or checks a slice of one earlier task's matches.
