@@ -19,6 +19,7 @@
 #include "toolkit/detail/name_query.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/lines.h"
+#include "worker_pool.h"
 
 namespace finder {
 namespace {

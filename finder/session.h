@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "entry.h"
-#include "worker_pool.h"
+#include "thread_starter.h"
 
 namespace finder {
 

@@ -13,14 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "thread_starter.h"
+
 namespace finder {
-
-// Starts a thread that runs `work`; throws std::system_error when the
-// system cannot start one, as std::thread does.
-using thread_starter = std::function<std::thread(std::function<void()> work)>;
-
-// The usual starter: a std::thread.
-std::thread start_thread(std::function<void()> work);
 
 class worker_pool {
  public:
