@@ -549,9 +549,12 @@ bool search_session::impl::is_complete(const job& current) const {
   return current.results.size() >= tasks && finished_run(current.results) >= tasks;
 }
 
+// One thread more than the searching ones: the reader of the list, which
+// keeps one while it reads, waiting on the disk or copying in the kernel.
 search_session::search_session(unsigned workers, thread_starter start)
     : impl_(std::make_unique<impl>(
-          workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency()), start)) {}
+          (workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency())) + 1,
+          start)) {}
 
 search_session::~search_session() { impl_->drop_list(); }
 

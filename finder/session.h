@@ -30,9 +30,10 @@ struct session_status {
 
 class search_session {
  public:
-  // A pool of `workers` threads (0: one per core) started through `start`
-  // serves the session for its whole life; with fewer threads than asked,
-  // or none, it works all the same, on the calling thread at the least.
+  // A pool of `workers` threads (0: one per core) and one for reading the
+  // list, started through `start`, serves the session for its whole life;
+  // with fewer threads than asked, or none, it works all the same, on the
+  // calling thread at the least.
   explicit search_session(unsigned workers = 0, thread_starter start = start_thread);
   ~search_session();
   search_session(const search_session&) = delete;
