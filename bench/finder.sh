@@ -6,7 +6,8 @@
 #     session directly (finder_bench) and end to end through a pseudo-terminal
 #     of its own (finder_pty_bench), drawing included;
 #   - loading against `cat` of the list, and the time to the first screen;
-#   - the finder's own memory per line, beside the mapped list;
+#   - the finder's own memory per line, beside the list's bytes (which it reads
+#     into memory of its own and which are counted apart);
 #   - the peer row: fzf doing the same job on the name field, side by side.
 # Prints a markdown table and saves it to bench/results/finder.md.
 #
@@ -86,7 +87,7 @@ loaded=$(value loaded "$session")
   echo "| keystroke to last frame of the answer, pty, p50 / p99 | $(value e2e_answer_p50 "$e2e") / $(value e2e_answer_p99 "$e2e") ms | p99 ≤ 50 ms |"
   echo "| loading, session | $loaded ms = $(awk -v a="$loaded" -v b="$cat_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x cat ($cat_ms ms) | ≤ 3x cat |"
   echo "| first screen after the start, session / pty | $(value first_screen "$session") / $(value e2e_first_screen "$e2e") ms | ≤ 50 ms |"
-  echo "| own memory beside the mapped list, loaded / peak | $(value own_memory_loaded "$session") / $(value own_memory_peak "$session") bytes per line | ≤ 40 |"
+  echo "| own memory beside the list's bytes, loaded / peak | $(value own_memory_loaded "$session") / $(value own_memory_peak "$session") bytes per line | ≤ 40 |"
   printf '%s' "$fzf_rows"
 } | tee "$results"
 echo "Saved to $results"

@@ -1,6 +1,7 @@
 #include "interaction.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "toolkit/detail/utf8.h"
@@ -76,11 +77,16 @@ struct query_line {
   }
 };
 
-// Where the selection goes for a moving key; `found` matches are known.
-std::size_t moved_selection(toolkit::key_kind kind, std::size_t selected, std::uint64_t found,
-                            int page) {
-  const std::size_t last = found == 0 ? 0 : static_cast<std::size_t>(found - 1);
-  const std::size_t step = static_cast<std::size_t>(std::max(1, page));
+// How often an idle view looks whether the list on disk changed.
+constexpr int list_watch_ms = 500;
+
+// Where the selection goes for a moving key. `found` matches are known, and
+// they are all when `complete`; else the selection may go past them, and it
+// is brought back once the count is known.
+std::uint64_t moved_selection(toolkit::key_kind kind, std::uint64_t selected, std::uint64_t found,
+                              bool complete, int page) {
+  const std::uint64_t last = !complete ? UINT64_MAX : found == 0 ? 0 : found - 1;
+  const auto step = static_cast<std::uint64_t>(std::max(1, page));
   switch (kind) {
     case toolkit::key_kind::up:
       return selected == 0 ? 0 : selected - 1;
@@ -99,23 +105,21 @@ std::size_t moved_selection(toolkit::key_kind kind, std::size_t selected, std::u
 
 choice interact(toolkit::terminal& screen, search_session& session) {
   query_line query;
-  std::size_t selected = 0;
-  std::size_t top = 0;  // the match on the first row of paths
+  std::uint64_t selected = 0;
+  std::uint64_t top = 0;  // the match on the first row of paths
   std::optional<frame> shown;
-  bool searching_changed = false;
+  bool list_changed = false;
   for (;;) {
-    if (searching_changed) {
-      session.search(query.text);
-      selected = top = 0;
-      searching_changed = false;
-    }
     const toolkit::terminal_size size = screen.size();
     const session_status status = session.status();
-    const auto rows = static_cast<std::size_t>(path_rows(size));
-    if (status.found > 0 && selected >= status.found)
-      selected = static_cast<std::size_t>(status.found - 1);
-    if (selected < top) top = selected;
-    if (rows > 0 && selected >= top + rows) top = selected - rows + 1;
+    const auto rows = static_cast<std::uint64_t>(path_rows(size));
+    if (status.complete && selected >= status.found)
+      selected = status.found == 0 ? 0 : status.found - 1;
+    // Past the matches found so far, the last of them shows as selected.
+    const std::uint64_t shown_selected =
+        status.found > 0 && selected >= status.found ? status.found - 1 : selected;
+    if (shown_selected < top) top = shown_selected;
+    if (rows > 0 && shown_selected >= top + rows) top = shown_selected - rows + 1;
 
     view_state state;
     state.query = query.text;
@@ -125,19 +129,23 @@ choice interact(toolkit::terminal& screen, search_session& session) {
     state.entries = status.entries;
     state.bytes_read = status.bytes_read;
     state.loaded = status.loaded;
+    state.list_changed = list_changed;
+    state.stopped_reading = status.stopped_reading;
     state.size = size;
-    state.selected = selected - top;
-    for (const entry& match : session.matches(top, rows)) {
-      state.paths.push_back(highlight_range(match.path, query.text, session.unicode()));
-    }
+    state.selected = static_cast<std::size_t>(shown_selected - top);
+    const std::vector<entry> matches = session.matches(top, static_cast<std::size_t>(rows));
+    for (const entry& match : matches) state.paths.push_back(path_with_match(match));
     frame next = make_frame(state);
     if (!shown || shown->rows != next.rows || shown->cursor_column != next.cursor_column) {
       if (!screen.write(draw(shown ? &*shown : nullptr, next))) return choice{};
       shown = std::move(next);
     }
 
-    // Every key that is already waiting is taken before the next search.
-    int timeout = status.complete && status.loaded ? -1 : busy_redraw_ms;
+    // Every key that is already waiting is taken before the next frame; each
+    // edit starts its search at once, so that the keys after it (a move,
+    // Enter) act on its query.
+    const bool busy = !(status.complete && status.loaded);
+    int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
     for (;;) {
       const toolkit::terminal_event event = screen.next_event(timeout);
       if (event.what == toolkit::terminal_event::kind::timeout) break;
@@ -150,13 +158,22 @@ choice interact(toolkit::terminal& screen, search_session& session) {
       if (kind == toolkit::key_kind::escape || kind == toolkit::key_kind::interrupt)
         return choice{};
       if (kind == toolkit::key_kind::enter) return choice{true, query.text, selected};
-      if (query.edit(event.key)) searching_changed = true;
-      selected = moved_selection(kind, selected, session.status().found, static_cast<int>(rows));
+      if (kind == toolkit::key_kind::reload) {
+        session.reload();
+        session.search(query.text);
+        list_changed = false;
+        selected = top = 0;
+      } else if (query.edit(event.key)) {
+        session.search(query.text);
+        selected = top = 0;
+      }
+      const session_status now = session.status();
+      selected = moved_selection(kind, selected, now.found, now.complete, static_cast<int>(rows));
       timeout = 0;
     }
+    if (!list_changed) list_changed = session.list_changed();
   }
 }
-
 void show_and_wait(toolkit::terminal& screen, const std::string& message) {
   if (!screen.write("\x1b[H\x1b[2J" + message + "\x1b[?25h")) return;
   for (;;) {

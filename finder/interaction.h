@@ -4,6 +4,7 @@
 #define FINDER_INTERACTION_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "session.h"
@@ -14,7 +15,9 @@ namespace finder {
 struct choice {
   bool taken = false;  // Enter; false for Esc, Ctrl+C, or a terminal that went away
   std::string query;
-  std::size_t selected = 0;  // the selected match, counted from the first
+  // The selected match, counted from the first; it may lie past the last
+  // match of the query when a move came before its count was known.
+  std::uint64_t selected = 0;
 };
 
 // Shows the session's matches on `screen` and edits the query with each key

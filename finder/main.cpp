@@ -1,6 +1,8 @@
 // finder: searches the arranged list "file_arranged.txt" as the user types,
 // on the terminal itself; Enter writes "searchquery.txt" and "results.txt" as
 // the searcher would and prints the selected path.
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   screen.reset();  // the terminal as it was, before anything is printed
   if (!chosen.taken) return left_exit;
 
-  session.wait();
+  session.wait();  // the answer to the query as it stood at Enter
   // Standard output is the chosen path's: messages go to standard error.
   if (!finder::write_query_file(chosen.query)) {
     std::cerr << "Error.  'searchquery.txt' couldn't be written.\n";
@@ -51,8 +53,11 @@ int main(int argc, char** argv) {
     std::cerr << "Error.  'results.txt' couldn't be written.\n";
     return failed_exit;
   }
-  const std::vector<finder::entry> selected = session.matches(chosen.selected, 1);
-  if (selected.empty()) return chosen_exit;  // Enter on no match: the files, no path
+  const std::uint64_t found = session.status().found;
+  if (found == 0) return chosen_exit;  // Enter on no match: the files, no path
+  // A move past the last match before the count was known selects the last.
+  const std::vector<finder::entry> selected =
+      session.matches(std::min(chosen.selected, found - 1), 1);
   const std::string line = std::string(selected[0].path) + "\n";
   toolkit::write_standard_output(line.data(), line.size(), session.unicode());
   return chosen_exit;

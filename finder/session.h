@@ -1,58 +1,63 @@
-// The finder's search session: the arranged list read once into memory, and
-// a search on every core for each query, narrowed from the previous answer
-// when the query grows and cancelled by the next query. No console in it.
+// The finder's search session: the arranged list read into the finder's own
+// memory, and each query searched on a pool of threads, narrowed from the
+// previous answer when the query grows and cancelled by the next query. The
+// list on disk may change or go away meanwhile: the session keeps the list it
+// read, tells that it changed, and reads it again when asked. No console in it.
 #ifndef FINDER_SESSION_H_
 #define FINDER_SESSION_H_
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
-#include "toolkit/detail/mapped_file.h"
-#include "toolkit/lines.h"
+#include "entry.h"
+#include "thread_starter.h"
 
 namespace finder {
-
-// One entry of the list: a line with a path part, as the searcher writes it.
-struct entry {
-  std::string_view name;
-  std::string_view path;
-};
 
 // What the session knows now.
 struct session_status {
   std::uint64_t entries = 0;     // entries read so far
   std::uint64_t bytes_read = 0;  // bytes of text read so far
-  bool loaded = false;           // the whole list is read
+  bool loaded = false;           // the whole list is read (or as far as it could be)
   std::uint64_t found = 0;       // matches of the query found so far, in list order
   bool complete = false;         // found is the count of every match in the list
+  std::string stopped_reading;   // why the list was read only in part; empty when it was not
 };
 
 class search_session {
  public:
-  // `workers` threads search each query; 0 for one per core.
-  explicit search_session(unsigned workers = 0);
+  // A pool of `workers` threads (0: one per core) and one for reading the
+  // list, started through `start`, serves the session for its whole life;
+  // with fewer threads than asked, or none, it works all the same, on the
+  // calling thread at the least.
+  explicit search_session(unsigned workers = 0, thread_starter start = start_thread);
   ~search_session();
   search_session(const search_session&) = delete;
   search_session& operator=(const search_session&) = delete;
 
-  // Starts reading the list file `path` in the background: mapped into
-  // memory where it can be taken as it stands (8-bit or UTF-8), else read
-  // and decoded. The encoding is known when this returns. Returns false when
-  // the file cannot be opened. Call once, before anything else.
+  // Starts reading the list file `path` into memory in the background; its
+  // encoding is known when this returns. Returns false when the file cannot
+  // be opened. Call once, before anything else but reload().
   bool load(const char* path);
 
+  // Drops the list and reads the file of load() again, from its start, as
+  // load() does; the query is empty again. False when it cannot be opened
+  // (the session then holds an empty list).
+  bool reload();
+
+  // True when the file on disk no longer is the one read (its size or time
+  // of last change differs, or it is gone). A cheap look, for a timer.
+  bool list_changed() const;
+
   // True when the list is Unicode (its text is UTF-8).
-  bool unicode() const { return unicode_; }
+  bool unicode() const;
+
+  // How many threads search (0: the calling one alone).
+  unsigned threads() const;
 
   // Starts the search for `query` (as the searcher reads it from its query
   // file), cancelling the one before: from now on only its matches are
@@ -62,51 +67,20 @@ class search_session {
   session_status status() const;
 
   // Up to `count` matches from the `first`-th on, of those found so far in
-  // list order. The views stay valid as long as the session.
-  std::vector<entry> matches(std::size_t first, std::size_t count) const;
+  // list order, each with the spans the query matched. The views stay valid
+  // until reload().
+  std::vector<entry> matches(std::uint64_t first, std::size_t count) const;
 
   // Waits until the whole list is read and the search is complete.
   void wait();
 
-  // Calls `take` with every match in list order. Only after wait().
+  // Calls `take` with every match in list order (without spans). Only
+  // after wait().
   void for_each_match(const std::function<void(const entry&)>& take) const;
 
  private:
-  struct chunk;
-  struct task_result;
-  struct job;
-
-  void read_mapped(const char* text, std::size_t size);
-  void read_list(std::unique_ptr<toolkit::block_reader> reader, std::FILE* list);
-  static void index_lines(chunk& filling, std::size_t from);
-  void finish_loading();
-  void publish(std::unique_ptr<chunk> done);
-  void run_worker(job* current);
-  void run_task(job& current, std::size_t task, task_result& result);
-  const chunk* chunk_at(std::size_t index) const;
-  const chunk* chunk_of(std::uint32_t entry_number) const;
-  entry entry_at(const chunk& holder, std::uint32_t entry_number) const;
-  bool is_complete(const job& current) const;
-  std::vector<std::uint32_t> match_numbers(std::size_t first, std::size_t count) const;
-  void stop(job& current);
-
-  unsigned workers_;
-  toolkit::text_encoding encoding_ = toolkit::text_encoding::bytes;
-  bool unicode_ = false;
-  std::unique_ptr<toolkit::mapped_file> mapped_;
-  std::thread loader_;
-
-  mutable std::mutex chunks_mutex_;
-  std::condition_variable chunks_grew_;
-  std::vector<std::unique_ptr<chunk>> chunks_;
-  std::atomic<std::size_t> published_{0};
-  std::atomic<std::uint64_t> entries_{0};
-  std::atomic<std::uint64_t> bytes_read_{0};
-  std::atomic<bool> loaded_{false};
-  std::atomic<bool> closing_{false};
-
-  std::shared_ptr<job> current_;
-  std::shared_ptr<job> previous_;  // the last search that can be narrowed
+  struct impl;
+  std::unique_ptr<impl> impl_;
 };
 
 }  // namespace finder

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "text_width.h"
-#include "toolkit/ascii.h"
-#include "toolkit/case_fold.h"
 
 namespace finder {
 namespace {
@@ -160,6 +158,8 @@ std::string count_line(const view_state& state) {
   if (!state.loaded) {
     line += ", reading: " + std::to_string(state.bytes_read >> 20) + " MB";
   }
+  if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
+  if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
   return line;
 }
 
@@ -245,40 +245,22 @@ std::string shorten_path(std::string_view path, int columns) {
   return plain;
 }
 
-shown_path highlight_range(std::string_view path, std::string_view query, bool folded) {
-  shown_path shown{path, 0, 0};
-  if (query.empty()) return shown;
-  const std::size_t separator = path.find_last_of("\\/");
-  const std::size_t name_begin = separator == std::string_view::npos ? 0 : separator + 1;
-  const char* const end = path.data() + path.size();
-  const std::u32string wanted = folded ? toolkit::folded_characters(query) : std::u32string();
-  for (std::size_t at = name_begin; at < path.size();) {
-    std::size_t matched_end = 0;
-    if (folded) {
-      // Character by character, each folded, from `at` on.
-      const char* next = path.data() + at;
-      std::size_t i = 0;
-      for (; i < wanted.size() && next < end; ++i) {
-        const toolkit::utf8_char ch = toolkit::decode_utf8(next, end);
-        if (toolkit::fold_case(ch.code_point) != wanted[i]) break;
-        next += ch.size;
-      }
-      if (i == wanted.size()) matched_end = static_cast<std::size_t>(next - path.data());
-    } else if (at + query.size() <= path.size()) {
-      std::size_t i = 0;
-      while (i < query.size() &&
-             toolkit::ascii_lower(path[at + i]) == toolkit::ascii_lower(query[i]))
-        ++i;
-      if (i == query.size()) matched_end = at + query.size();
+shown_path path_with_match(const entry& match) {
+  const std::string_view path = match.path;
+  const std::string_view name = match.name;
+  for (const match_span& span : match.spans) {
+    if (span.part == entry_part::path) return {path, span.begin, span.end};
+    std::size_t name_at = std::string_view::npos;
+    if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) {
+      name_at = path.size() - name.size();
+    } else if (!name.empty()) {
+      name_at = path.rfind(name);
     }
-    if (matched_end != 0) {
-      shown.highlight_begin = at;
-      shown.highlight_end = matched_end;
-      return shown;
+    if (name_at != std::string_view::npos) {
+      return {path, name_at + span.begin, name_at + span.end};
     }
-    at += folded ? toolkit::decode_utf8(path.data() + at, end).size : 1;
   }
-  return shown;
+  return {path, 0, 0};
 }
 
 }  // namespace finder

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry.h"
 #include "toolkit/detail/terminal.h"
 
 namespace finder {
@@ -33,8 +34,10 @@ struct view_state {
   std::uint64_t entries = 0;
   std::uint64_t bytes_read = 0;
   bool loaded = false;
-  std::vector<shown_path> paths;  // the rows of matches, from the top one shown
-  std::size_t selected = 0;       // the row in `paths` that is selected
+  bool list_changed = false;         // the list on disk is no longer the one shown
+  std::string_view stopped_reading;  // why the list was read only in part
+  std::vector<shown_path> paths;     // the rows of matches, from the top one shown
+  std::size_t selected = 0;          // the row in `paths` that is selected
   toolkit::terminal_size size;
 };
 
@@ -61,13 +64,12 @@ std::string draw(const frame* before, const frame& now);
 // Example: shorten_path("C:\\very\\long\\a.txt", 12) => "C:\\ve…\\a.txt"
 std::string shorten_path(std::string_view path, int columns);
 
-// Where in `path` the query shows as found: its first place in the path's
-// file name (after the last "\" or "/") equal to `query` with A-Z and a-z
-// taken as one, or, with `folded`, under Unicode simple case folding; an
-// empty range when there is none.
-// Example: highlight_range("C:\\Docs\\Plan.TXT", "plan", false) => {8, 12}
-// Example: highlight_range("C:\\\xc3\x9c.txt", "\xc3\xbc", true) => {3, 5}
-shown_path highlight_range(std::string_view path, std::string_view query, bool folded);
+// The path of `match` with the first of its spans that shows in the path: a
+// span of the path itself, or one of the name where the path ends with the
+// name (as the arranger writes it) or, else, holds it; an empty range when
+// none shows.
+// Example: path_with_match({"Plan.TXT", "C:\\Docs\\Plan.TXT", {{name, 0, 2}}}) => {8, 10}
+shown_path path_with_match(const entry& match);
 
 }  // namespace finder
 

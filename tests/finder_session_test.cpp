@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "outputs.h"
@@ -57,10 +59,11 @@ std::string searcher_results(const std::string& list, const std::string& query) 
 // each search completes before the next starts; else each cancels the one
 // before.
 std::string finder_results(const std::string& list, const std::vector<std::string>& queries,
-                           bool wait_between, unsigned workers = 2) {
+                           bool wait_between, unsigned workers = 2,
+                           finder::thread_starter start = finder::start_thread) {
   const in_scratch_dir here;
   here.dir().write("file_arranged.txt", list);
-  finder::search_session session(workers);
+  finder::search_session session(workers, start);
   session.load("file_arranged.txt");
   for (const std::string& query : queries) {
     session.search(query);
@@ -226,6 +229,172 @@ TEST(FinderSession, FirstMatchesAreTheFirstOfTheAnswer) {
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(early[i].path, complete[i].path) << i;
   EXPECT_TRUE(session.status().complete);
   EXPECT_TRUE(session.status().loaded);
+}
+
+// The span a shown match highlights is where the search found the query in
+// the name: names with "/", paths with "|", letters that fold.
+TEST(FinderSession, SpansAreWhereTheQueryMatchedTheName) {
+  const struct {
+    const char* label;
+    std::string list;
+    std::string query;
+    std::string name;  // of the first match
+    std::size_t begin, end;
+  } cases[] = {
+      {"plain", "Plan.txt|C:\\Docs\\Plan.txt\n", "an", "Plan.txt", 2, 4},
+      {"the first place of several", "abab|C:\\abab\n", "B", "abab", 1, 2},
+      {"a name with /", "a/plan|C:\\x\\a/plan\n", "/pl", "a/plan", 1, 4},
+      {"| in the path", "notes|C:\\a|notes\\notes\n", "note", "notes", 0, 4},
+      {"separators before the name", "||x.doc|C:\\x.doc\n", "doc", "x.doc", 2, 5},
+      {"a long query", "0123456789abcdefghijK.txt|C:\\k\n", "3456789ABCDEFGHIJK",
+       "0123456789abcdefghijK.txt", 3, 21},
+      // A Unicode list: the match's bytes may be longer or shorter than the query's.
+      {"folded",
+       "\xEF\xBB\xBF"
+       "Gro\xc3\x9f.txt|C:\\Gro\xc3\x9f.txt\n",
+       "\xe1\xba\x9e.t", "Gro\xc3\x9f.txt", 3, 7},
+      {"the Kelvin sign",
+       "\xEF\xBB\xBF"
+       "\xe2\x84\xaa"
+       "elvin|C:\\k\n",
+       "ke",
+       "\xe2\x84\xaa"
+       "elvin",
+       0, 4},
+      {"empty query", "a|C:\\a\n", "", "a", 0, 0},
+  };
+  for (const auto& row : cases) {
+    const in_scratch_dir here;
+    here.dir().write("file_arranged.txt", row.list);
+    finder::search_session session(2);
+    ASSERT_TRUE(session.load("file_arranged.txt"));
+    session.search(row.query);
+    session.wait();
+    const std::vector<finder::entry> shown = session.matches(0, 1);
+    ASSERT_EQ(shown.size(), 1u) << row.label;
+    EXPECT_EQ(shown[0].name, row.name) << row.label;
+    if (row.begin == row.end) {
+      EXPECT_TRUE(shown[0].spans.empty()) << row.label;
+      continue;
+    }
+    ASSERT_EQ(shown[0].spans.size(), 1u) << row.label;
+    EXPECT_EQ(shown[0].spans[0].part, finder::entry_part::name) << row.label;
+    EXPECT_EQ(shown[0].spans[0].begin, row.begin) << row.label;
+    EXPECT_EQ(shown[0].spans[0].end, row.end) << row.label;
+  }
+}
+
+// Where the system gives fewer threads than asked, or none, the session
+// works with those it has, the calling thread at the least.
+TEST(FinderSession, AnswersWithFewerThreadsThanAsked) {
+  list_maker make(11);
+  const std::string list = make.list(60000);
+  const struct {
+    const char* label;
+    unsigned threads_given;
+  } cases[] = {{"no thread at all", 0}, {"one of four", 1}};
+  for (const auto& row : cases) {
+    unsigned started = 0;
+    const finder::thread_starter start = [&](std::function<void()> work) {
+      if (started == row.threads_given) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      ++started;
+      return std::thread(std::move(work));
+    };
+    for (const std::string query : {"", "e", "ab", "beE"}) {
+      EXPECT_TRUE(finder_results(list, {"b", query}, false, 4, start) ==
+                  searcher_results(list, query))
+          << row.label << ", query " << query;
+    }
+  }
+}
+
+// A list rewritten, shortened or deleted on disk while the session holds it:
+// the session answers from the list it read, tells that the file changed,
+// and reload() reads the new one.
+TEST(FinderSession, KeepsItsListWhenTheFileChangesAndReadsItAgainOnReload) {
+  list_maker make(12);
+  const std::string first = make.list(50000);
+  const struct {
+    const char* label;
+    std::string second;  // empty: the file is deleted
+  } cases[] = {
+      {"shorter", make.list(300)},
+      {"longer", make.list(90000)},
+      {"same size, other bytes", std::string(first.rbegin(), first.rend())},
+      {"deleted", ""},
+  };
+  for (const auto& row : cases) {
+    const in_scratch_dir here;
+    here.dir().write("file_arranged.txt", first);
+    finder::search_session session(2);
+    ASSERT_TRUE(session.load("file_arranged.txt"));
+    session.search("e");
+    session.wait();
+    EXPECT_FALSE(session.list_changed()) << row.label;
+    const std::string before = searcher_results(first, "e");
+    // The file's time may not move within the clock's step: the size or
+    // the time tells; the test makes sure the time moves.
+    const auto written = std::filesystem::last_write_time("file_arranged.txt");
+    if (row.second.empty()) {
+      std::filesystem::remove("file_arranged.txt");
+    } else {
+      here.dir().write("file_arranged.txt", row.second);
+      std::filesystem::last_write_time("file_arranged.txt", written + std::chrono::seconds(2));
+    }
+    EXPECT_TRUE(session.list_changed()) << row.label;
+    // Still the list it read, to its end.
+    const std::uint64_t found = session.status().found;
+    EXPECT_EQ(session.matches(found - 1, 5).size(), 1u) << row.label;
+    EXPECT_TRUE(finder::write_results_file(session));
+    EXPECT_TRUE(here.dir().read("results.txt") == before) << row.label;
+
+    EXPECT_EQ(session.reload(), !row.second.empty()) << row.label;
+    session.search("e");
+    session.wait();
+    EXPECT_FALSE(session.list_changed()) << row.label;
+    EXPECT_TRUE(finder::write_results_file(session));
+    EXPECT_TRUE(here.dir().read("results.txt") ==
+                (row.second.empty() ? std::string() : searcher_results(row.second, "e")))
+        << row.label;
+  }
+}
+
+// Entries are numbered across chunks, a line longer than a chunk among them:
+// the n-th match is the searcher's n-th line.
+TEST(FinderSession, NumbersEntriesAcrossChunksAndLongLines) {
+  const in_scratch_dir here;
+  std::string list;
+  for (int i = 0; i < 30000; ++i)
+    list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
+  list += std::string(3 << 20, 'L') + "|C:\\long\n";  // longer than several chunks
+  for (int i = 30000; i < 60000; ++i)
+    list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
+  here.dir().write("file_arranged.txt", list);
+  finder::search_session session(2);
+  ASSERT_TRUE(session.load("file_arranged.txt"));
+  session.wait();
+  EXPECT_EQ(session.status().entries, 60001u);
+  EXPECT_EQ(session.status().found, 60001u);
+  EXPECT_TRUE(session.status().stopped_reading.empty());
+  const struct {
+    std::uint64_t number;
+    const char* path;
+  } cases[] = {{0, "C:\\0"},
+               {29999, "C:\\29999"},
+               {30000, "C:\\long"},
+               {30001, "C:\\30000"},
+               {60000, "C:\\59999"}};
+  for (const auto& row : cases) {
+    const std::vector<finder::entry> shown = session.matches(row.number, 1);
+    ASSERT_EQ(shown.size(), 1u) << row.number;
+    EXPECT_EQ(shown[0].path, row.path) << row.number;
+  }
+  EXPECT_TRUE(session.matches(60001, 1).empty());
+  session.search("l");
+  session.wait();
+  EXPECT_EQ(session.status().found, 1u);
 }
 
 }  // namespace

@@ -78,36 +78,31 @@ TEST(FinderView, ShortensLongPathsInTheMiddle) {
   }
 }
 
-TEST(FinderView, HighlightsTheMatchInTheFileName) {
+// The match the search found, placed in the path the view shows.
+TEST(FinderView, PlacesTheMatchOfTheNameInThePath) {
+  using finder::entry_part;
   const struct {
+    const char* name;
     const char* path;
-    const char* query;
-    bool folded;
+    std::vector<finder::match_span> spans;
     std::size_t begin, end;
   } cases[] = {
-      {"C:\\Docs\\Plan.TXT", "plan", false, 8, 12},
-      {"C:\\plan\\plan.txt", "PLAN", false, 8, 12},  // in the file name, not the folder
-      {"C:\\Docs\\x.txt", "docs", false, 0, 0},
-      {"C:\\a.txt", "", false, 0, 0},
-      // A Unicode list: folded, the match's bytes may differ in length.
-      {"C:\\Daten\\\xc3\x9c"
-       "ber uns.docx",
-       "\xc3\xbc"
-       "ber",
-       true, 9, 14},
-      {"C:\\Daten\\\xc3\x9c"
-       "ber uns.docx",
-       "\xc3\xbc"
-       "ber",
-       false, 0, 0},
-      {"C:\\\xe2\x84\xaa"
-       "elvin.txt",
-       "kel", true, 3, 8},
+      {"Plan.TXT", "C:\\Docs\\Plan.TXT", {{entry_part::name, 0, 4}}, 8, 12},
+      // The path ends with the name: the name's place, not the folder's.
+      {"plan.txt", "C:\\plan\\plan.txt", {{entry_part::name, 0, 4}}, 8, 12},
+      // A name with "/" in it, as a hand-made list may have.
+      {"a/b.txt", "C:\\x\\a/b.txt", {{entry_part::name, 0, 3}}, 5, 8},
+      // A path that holds the name elsewhere, and one that does not hold it.
+      {"Plan", "C:\\Plan\\x.txt", {{entry_part::name, 1, 3}}, 4, 6},
+      {"other", "C:\\x.txt", {{entry_part::name, 0, 2}}, 0, 0},
+      // A span of the path itself, and no span.
+      {"x", "C:\\a|b\\x", {{entry_part::path, 3, 6}}, 3, 6},
+      {"x", "C:\\x", {}, 0, 0},
   };
   for (const auto& row : cases) {
-    const finder::shown_path found = finder::highlight_range(row.path, row.query, row.folded);
-    EXPECT_EQ(found.highlight_begin, row.begin) << row.path << " " << row.query;
-    EXPECT_EQ(found.highlight_end, row.end) << row.path << " " << row.query;
+    const finder::shown_path shown = finder::path_with_match({row.name, row.path, row.spans});
+    EXPECT_EQ(shown.highlight_begin, row.begin) << row.path;
+    EXPECT_EQ(shown.highlight_end, row.end) << row.path;
   }
 }
 
@@ -119,8 +114,7 @@ finder::view_state example_state(int rows, int columns) {
   state.complete = true;
   state.entries = 10;
   state.loaded = true;
-  state.paths = {finder::highlight_range("C:\\Docs\\Plan.txt", "pl", false),
-                 finder::highlight_range("C:\\x\\apple.txt", "pl", false)};
+  state.paths = {{"C:\\Docs\\Plan.txt", 8, 10}, {"C:\\x\\apple.txt", 7, 9}};
   state.selected = 1;
   state.size = {rows, columns};
   return state;

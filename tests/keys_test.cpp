@@ -66,6 +66,8 @@ TEST(TerminalKeys, DecodeAlikeWhateverTheReadsCutThem) {
        {key_kind::home, key_kind::end, key_kind::home, key_kind::end, key_kind::home, key_kind::end,
         key_kind::home, key_kind::end}},
       {"\x1b[5~\x1b[6~\x1b[3~", {key_kind::page_up, key_kind::page_down, key_kind::delete_forward}},
+      // F5 and Ctrl+R read the list again.
+      {"\x1b[15~\x12", {key_kind::reload, key_kind::reload}},
       // With modifiers, and sequences nobody here acts on.
       {"\x1b[1;5C\x1b[5;2~", {key_kind::right, key_kind::page_up}},
       {"\x1b[24~\x1b[200~x", {key_kind::none, key_kind::none, key_kind::text}, "x"},
@@ -177,6 +179,9 @@ TEST(ConsoleKeys, DecodeKeyEventsIntoTheSameKeys) {
       {"Ctrl+O, Ctrl+F, Ctrl+Y, with or without their control characters",
        {{'O', 0x0f, true}, {'F', 0, true}, {'Y', 0x19, true}},
        {key_kind::open_file, key_kind::open_folder, key_kind::copy_path}},
+      {"F5 and Ctrl+R",
+       {{0x74, 0, false}, {'R', 0x12, true}},
+       {key_kind::reload, key_kind::reload}},
       {"Shift and the like alone",
        {{0x10, 0, false}, {0x11, 0, true}},
        {key_kind::none, key_kind::none}},

@@ -5,7 +5,11 @@
 # writes them for that query, and print the selected path; Esc must leave no
 # file; either way the terminal's settings afterwards equal those before.
 #
-# Usage: finder_tmux_test.sh <searcher> <finder> [runner...]
+# Also: a query and Enter sent at once act on that query; the list rewritten
+# by the arranger in another window while the finder shows it is kept, paged
+# to its end, told as changed, and read again with F5.
+#
+# Usage: finder_tmux_test.sh <searcher> <finder> <arranger> [runner...]
 #   runner: what runs the finder, e.g. cmake/wine-run.sh <prefix> for the
 #   Windows program (wine gives it a real console in the tmux window).
 # Exits 77 (skipped) without tmux.
@@ -14,7 +18,8 @@ set -euo pipefail
 command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
 searcher=$1
 finder=$2
-shift 2
+arranger=$3
+shift 3
 runner=("$@")
 
 scratch=$(mktemp -d)
@@ -49,8 +54,9 @@ list_format='\xEF\xBB\xBF'\
 # shellcheck disable=SC2059 # the format is the list
 make_list() { printf "$list_format" >"$1/file_arranged.txt"; }
 
-# start <folder>: starts the finder in <folder> in a tmux window, recording
-# the terminal settings before and after, and waits for its view. Standard
+# start <folder> [count line]: starts the finder in <folder> in a tmux window,
+# recording the terminal settings before and after, and waits for its view
+# (the count line of the whole list, " of 6" unless given). Standard
 # error stays the window's: wine draws its console there when standard
 # output is redirected.
 start() {
@@ -70,7 +76,7 @@ SCRIPT
   runs=$((runs + 1))
   socket="finder-test-$$-$runs"
   tmux -L "$socket" -f /dev/null new-session -d -s finder -x 80 -y 12 "bash '$scratch/run.sh'"
-  waits_for " of 6"
+  waits_for "${2:- of 6}"
 }
 
 # keys <key...>: sends each, a moment apart.
@@ -143,3 +149,60 @@ for leave in Escape C-c; do
   [ ! -s "$scratch/chosen.txt" ] || fail "$leave printed '$(cat "$scratch/chosen.txt")'"
   echo "$leave: nothing written, nothing printed"
 done
+
+# same_as_searcher <folder> <query>: searchquery.txt holds the query and
+# results.txt is what the searcher writes for it on the folder's list.
+same_as_searcher() {
+  local by_searcher=$scratch/by_searcher_$RANDOM
+  mkdir "$by_searcher"
+  cp "$1/file_arranged.txt" "$by_searcher/"
+  printf '%s\r\n' "$2" >"$by_searcher/searchquery.txt"
+  (cd "$by_searcher" && "${runner[@]}" "$searcher" </dev/null >/dev/null)
+  [ "$(tr -d '\r' <"$1/searchquery.txt")" = "$2" ] ||
+    fail "searchquery.txt holds '$(cat "$1/searchquery.txt")', not '$2'"
+  cmp "$1/results.txt" "$by_searcher/results.txt" || fail "results.txt differs from the searcher's for '$2'"
+  [ "$(tr -d '\r' <"$scratch/chosen.txt")" = "$(head -n 1 "$by_searcher/results.txt" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//')" ] ||
+    fail "printed '$(cat "$scratch/chosen.txt")', not the first match of '$2'"
+}
+
+# A query and Enter in one go, as a paste or a fast typist sends them: Enter
+# takes the answer to the whole query, not to the keys before the last.
+pasted=$scratch/pasted
+mkdir "$pasted"
+make_list "$pasted"
+start "$pasted"
+tmux -L "$socket" send-keys -t finder "plan" Enter
+finish 0
+same_as_searcher "$pasted" plan
+echo "A query and Enter at once: that query's results and path"
+
+# paths_file <count> <prefix>: a source list of <count> Windows paths.
+paths_file() {
+  awk -v n="$1" -v p="$2" 'BEGIN { for (i = 1; i <= n; i++) printf "C:\\%s\\folder %d\\%s report %05d.txt\r\n", p, i % 17, p, i }'
+}
+
+# The list rewritten by the arranger while the finder shows it, shorter than
+# before: the finder keeps the list it read, pages to its end, tells that
+# the list changed, reads the new one on F5, and Enter answers from it.
+rewritten=$scratch/rewritten
+mkdir "$rewritten"
+paths_file 4000 old >"$rewritten/file.txt"
+(cd "$rewritten" && "${runner[@]}" "$arranger" </dev/null >/dev/null)
+start "$rewritten" " of 4000"
+paths_file 50 new >"$rewritten/file.txt"
+tmux -L "$socket" new-window -d -t finder "cd '$rewritten' && $(printf '%q ' "${runner[@]}" "$arranger") </dev/null >/dev/null; touch '$scratch/arranged'"
+for _ in $(seq 600); do
+  [ -f "$scratch/arranged" ] && break
+  sleep 0.1
+done
+[ -f "$scratch/arranged" ] || fail "the arranger did not end"
+tmux -L "$socket" send-keys -t finder -N 450 PageDown
+waits_for "old report 04000.txt"
+waits_for "The list on disk changed"
+keys F5
+waits_for "  50 of 50"
+tmux -L "$socket" send-keys -t finder "report 0004" Enter
+finish 0
+same_as_searcher "$rewritten" "report 0004"
+echo "The list rewritten under it: kept, paged to its end, told, read again with F5"
+

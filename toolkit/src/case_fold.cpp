@@ -101,18 +101,39 @@ folded_query::folded_query(std::string_view query)
   }
 }
 
-bool folded_query::found_in(const char* text, const char* text_end) const {
+// The end of the first match in the text, null when there is none; calls
+// `at_character` with the start of every character it reads.
+template <typename AtCharacter>
+const char* folded_query::match_end(const char* text, const char* text_end,
+                                    AtCharacter at_character) const {
   const std::size_t size = characters_.size();
-  if (size == 0) return true;
   std::size_t matched = 0;
   for (const char* at = text; at < text_end;) {
+    at_character(at);
     const utf8_char ch = decode_utf8(at, text_end);
     at += ch.size;
     const char32_t folded = fold_case(ch.code_point);
     while (matched > 0 && folded != characters_[matched]) matched = fallback_[matched - 1];
-    if (folded == characters_[matched] && ++matched == size) return true;
+    if (folded == characters_[matched] && ++matched == size) return at;
   }
-  return false;
+  return nullptr;
+}
+
+bool folded_query::found_in(const char* text, const char* text_end) const {
+  if (characters_.empty()) return true;
+  return match_end(text, text_end, [](const char*) {}) != nullptr;
+}
+
+folded_query::match folded_query::find_in(const char* text, const char* text_end) const {
+  const std::size_t size = characters_.size();
+  if (size == 0) return {text, text};
+  // The starts of the last `size` characters read: the match begins at the
+  // oldest of them.
+  std::vector<const char*> starts(size);
+  std::size_t read = 0;
+  const char* end = match_end(text, text_end, [&](const char* at) { starts[read++ % size] = at; });
+  if (end == nullptr) return {nullptr, nullptr};
+  return {starts[read % size], end};
 }
 
 bool contains_folded(std::string_view text, std::string_view query) {

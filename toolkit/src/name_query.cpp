@@ -71,11 +71,11 @@ name_query::name_query(std::string query_line)
       first_byte_(first_byte_of(text_)),
       prefix_table_(prefix_table_of(text_)) {}
 
-bool name_query::found_in(const char* name, const char* name_end) const {
+const char* name_query::find_in(const char* name, const char* name_end) const {
   const std::size_t m = text_.size();
-  if (m == 0) return true;
-  if (static_cast<std::size_t>(name_end - name) < m) return false;
-  if (m > short_query) return found_by_prefix_table(name, name_end);
+  if (m == 0) return name;
+  if (static_cast<std::size_t>(name_end - name) < m) return nullptr;
+  if (m > short_query) return find_by_prefix_table(name, name_end);
   // The query's first and last bytes, sixteen places at a time, then the
   // whole query where both are.
   const byte_pair ends{0,
@@ -84,9 +84,8 @@ bool name_query::found_in(const char* name, const char* name_end) const {
                        first_byte_.want,
                        ascii_fold_bits(text_[m - 1]),
                        ascii_lower(text_[m - 1])};
-  return find_byte_pair_sse2(name, name_end - m, ends, [&](const char* at) {
-           return folded_equal(at, text_.data(), m);
-         }) != nullptr;
+  return find_byte_pair_sse2(name, name_end - m, ends,
+                             [&](const char* at) { return folded_equal(at, text_.data(), m); });
 }
 
 bool name_query::found_at_starts(const char* name, const char* name_end,
@@ -101,7 +100,7 @@ bool name_query::found_at_starts(const char* name, const char* name_end,
   return false;
 }
 
-bool name_query::found_by_prefix_table(const char* name, const char* name_end) const {
+const char* name_query::find_by_prefix_table(const char* name, const char* name_end) const {
   const std::size_t m = text_.size();
   std::size_t matched = 0;
   for (const char* at = name; at < name_end; ++at) {
@@ -109,9 +108,9 @@ bool name_query::found_by_prefix_table(const char* name, const char* name_end) c
     while (matched > 0 && ch != text_[matched]) {
       matched = static_cast<std::size_t>(prefix_table_[matched - 1]);
     }
-    if (ch == text_[matched] && ++matched == m) return true;
+    if (ch == text_[matched] && ++matched == m) return at + 1 - m;
   }
-  return false;
+  return nullptr;
 }
 
 const char* name_query::next_candidate(const char* from, const char* end) const {

@@ -8,6 +8,7 @@
 #include "toolkit/detail/arranged_line.h"
 #include "toolkit/detail/block_copy.h"
 #include "toolkit/detail/byte_scan.h"
+#include "toolkit/detail/line_walk.h"
 
 namespace toolkit {
 namespace {
@@ -26,52 +27,25 @@ const char* search_line(const char* line, const char* block_end, const Query& qu
   return found.next;
 }
 
-// Searches the lines of the window at `line` one by one: for a window that
-// holds a NUL, which the line index does not take.
-const char* search_window_by_lines(const char* line, const char* block_end, const name_query& query,
-                                   char*& out) {
-  const std::size_t left = static_cast<std::size_t>(block_end - line);
-  const char* window_end = line + (left < line_index::window_size ? left : line_index::window_size);
-  while (line < window_end) line = search_line(line, block_end, query, out);
-  return line;
-}
-
 // Searches the lines that start in the window of the block that begins at
 // `line`, through a line index of that window, and returns where the next
-// line starts. A line longer than a window is taken apart by search_line.
+// line starts. A line the index cannot take apart goes to search_line.
 const char* search_window(const char* line, const char* block_end, const name_query& query,
                           line_index& index, char*& out) {
-  if (!index.build(line, block_end, query.first_byte())) {
-    return search_window_by_lines(line, block_end, query, out);
-  }
-  const char* const window_start = line;
-  const char* const window_end = index.end();
-  const auto next_separator = [&index](const char* from, const char* limit) {
-    return index.next_separator(from, limit);
-  };
   char* written = out;  // kept in a register: the paths' bytes cannot change it
-  while (line < window_end) {
-    const char* feed = index.next_feed(line, window_end);
-    if (feed == nullptr) {
-      // The line runs past the window: past the block's end, or too long
-      // for a window, it is taken apart directly; else the next window
-      // starts with it.
-      if (window_end == block_end || line == window_start) {
-        line = search_line(line, block_end, query, written);
-      }
-      break;
-    }
-    const arranged_line parts =
-        split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
-    line = feed + 1;
-    if (parts.path == nullptr) continue;
-    // Whether a line is found is as good as random where most are: the path
-    // is written every time and kept or not without a branch.
-    char* after_path =
-        copy_line(written, parts.path, parts.path_end, /*break_end=*/line, block_end);
-    const bool found = parts.has_path() && query.found_in_window(parts.name, parts.name_end, index);
-    written = found ? after_path : written;
-  }
+  line = walk_window(
+      line, block_end, index, query.first_byte(),
+      [&](const char*, const char* feed, const arranged_line& parts) {
+        if (parts.path == nullptr) return;
+        // Whether a line is found is as good as random where most are: the
+        // path is written every time and kept or not without a branch.
+        char* after_path =
+            copy_line(written, parts.path, parts.path_end, /*break_end=*/feed + 1, block_end);
+        const bool found =
+            parts.has_path() && query.found_in_window(parts.name, parts.name_end, index);
+        written = found ? after_path : written;
+      },
+      [&](const char* alone) { return search_line(alone, block_end, query, written); });
   out = written;
   return line;
 }
@@ -111,7 +85,6 @@ char* search_block(const char* begin, const char* end, const name_query& query, 
   // Where nearly every line holds a candidate, scanning for it first only
   // adds work: after a run of hits on consecutive lines, take the lines of
   // the next window through the index, then try the scan again.
-  constexpr int dense_hits = 4;
   int consecutive_hits = 0;
   while (line < end) {
     if (consecutive_hits == dense_hits) {

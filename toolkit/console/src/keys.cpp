@@ -35,6 +35,8 @@ key control_key(unsigned char byte) {
       return make_key(key_kind::open_folder);
     case 0x19:
       return make_key(key_kind::copy_path);
+    case 0x12:
+      return make_key(key_kind::reload);
     default:
       return make_key(key_kind::none);
   }
@@ -67,6 +69,7 @@ key sequence_key(const std::string& params, char final_byte) {
   if (number == "3") return make_key(key_kind::delete_forward);
   if (number == "5") return make_key(key_kind::page_up);
   if (number == "6") return make_key(key_kind::page_down);
+  if (number == "15") return make_key(key_kind::reload);  // F5
   return make_key(key_kind::none);
 }
 
@@ -130,7 +133,8 @@ std::size_t decode_terminal_key(const char* data, std::size_t size, bool input_p
 key console_key_decoder::decode(const console_key_event& event) {
   constexpr std::uint16_t vk_back = 0x08, vk_return = 0x0d, vk_escape = 0x1b, vk_prior = 0x21,
                           vk_next = 0x22, vk_end = 0x23, vk_home = 0x24, vk_left = 0x25,
-                          vk_up = 0x26, vk_right = 0x27, vk_down = 0x28, vk_delete = 0x2e;
+                          vk_up = 0x26, vk_right = 0x27, vk_down = 0x28, vk_delete = 0x2e,
+                          vk_f5 = 0x74;
   const char16_t unit = event.unit;
   const bool is_high = unit >= 0xd800 && unit <= 0xdbff;
   const bool is_low = unit >= 0xdc00 && unit <= 0xdfff;
@@ -180,6 +184,8 @@ key console_key_decoder::decode(const console_key_event& event) {
       return make_key(key_kind::down);
     case vk_delete:
       return make_key(key_kind::delete_forward);
+    case vk_f5:
+      return make_key(key_kind::reload);
     default:
       break;
   }

@@ -105,7 +105,19 @@ class folded_query {
   // Example: folded_query("über").found_in("C:\\Über uns", ...) => true
   bool found_in(const char* text, const char* text_end) const;
 
+  // Where found_in finds the query first: [match.begin, match.end) of the
+  // text; both null when it does not. The empty query is found at the start.
+  // Example: folded_query("über").find_in("C:\\Über", ...) => the bytes of "Über"
+  struct match {
+    const char* begin;
+    const char* end;
+  };
+  match find_in(const char* text, const char* text_end) const;
+
  private:
+  template <typename AtCharacter>
+  const char* match_end(const char* text, const char* text_end, AtCharacter at_character) const;
+
   std::u32string characters_;
   std::vector<std::size_t> fallback_;  // Knuth-Morris-Pratt table over characters_
 };

@@ -34,6 +34,11 @@ class folded_name_query {
     return query_.found_in(name, name_end);
   }
 
+  // Where found_in finds the query in the name (folded_query::find_in).
+  folded_query::match find_in(const char* name, const char* name_end) const {
+    return query_.find_in(name, name_end);
+  }
+
   // The candidates of one block, in order: places that a line holding the
   // query must contain.
   class block_candidates {

@@ -47,9 +47,16 @@ class name_query {
   bool empty() const { return text_.empty(); }
   const std::string& text() const { return text_; }
 
-  // True when the name [name, name_end) contains the query in either case
-  // of its letters. The empty query is in every name.
-  bool found_in(const char* name, const char* name_end) const;
+  // Where the name [name, name_end) first contains the query in either case
+  // of its letters (the match is text().size() bytes long); null when it
+  // does not. The empty query is found at the name's start.
+  // Example: name_query("an").find_in("Plan", end) => "Plan" + 2
+  const char* find_in(const char* name, const char* name_end) const;
+
+  // True when find_in finds the query in the name.
+  bool found_in(const char* name, const char* name_end) const {
+    return find_in(name, name_end) != nullptr;
+  }
 
   // The same for a name inside the window that `index` covers, judged at
   // the possible starts of the query that the index holds.
@@ -76,7 +83,10 @@ class name_query {
 
  private:
   bool found_at_starts(const char* name, const char* name_end, const line_index& index) const;
-  bool found_by_prefix_table(const char* name, const char* name_end) const;
+  bool found_by_prefix_table(const char* name, const char* name_end) const {
+    return find_by_prefix_table(name, name_end) != nullptr;
+  }
+  const char* find_by_prefix_table(const char* name, const char* name_end) const;
 
   std::string text_;
   byte_pair scan_pair_{};  // the two bytes the block scan looks for

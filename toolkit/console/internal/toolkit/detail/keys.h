@@ -32,6 +32,7 @@ enum class key_kind {
   open_file,    // Ctrl+O
   open_folder,  // Ctrl+F
   copy_path,    // Ctrl+Y
+  reload,       // F5 or Ctrl+R: read the list again
 };
 
 struct key {

@@ -1,0 +1,100 @@
+#include "list_chunk.h"
+
+#include <cstring>
+
+#include "toolkit/ascii.h"
+#include "toolkit/detail/arranged_line.h"
+#include "toolkit/detail/line_index.h"
+#include "toolkit/detail/line_walk.h"
+
+namespace finder {
+namespace {
+
+// The room a names buffer keeps past the text's size: a name is copied
+// sixteen bytes at a time.
+constexpr std::size_t name_copy_slack = 32;
+
+constexpr std::uint32_t kind_of(unsigned char byte) {
+  if (byte >= 0x80) return every_kind;
+  const char lower = toolkit::ascii_lower(static_cast<char>(byte));
+  if (toolkit::is_ascii_lower(lower)) return std::uint32_t{1} << (lower - 'a');
+  if (byte >= '0' && byte <= '9') return digit_kind;
+  return other_kind;
+}
+
+// kind_of for every byte: the loading looks up each byte of each name.
+struct kind_table {
+  std::uint32_t of[256] = {};
+  constexpr kind_table() {
+    for (unsigned byte = 0; byte < 256; ++byte)
+      of[byte] = kind_of(static_cast<unsigned char>(byte));
+  }
+};
+constexpr kind_table kinds_of_bytes;
+
+}  // namespace
+
+std::uint32_t kinds_in_name(const char* name, const char* name_end) {
+  std::uint32_t kinds = 0;
+  for (; name < name_end; ++name) kinds |= kinds_of_bytes.of[static_cast<unsigned char>(*name)];
+  return kinds;
+}
+
+std::uint32_t kinds_of_query(const std::string& query) {
+  std::uint32_t kinds = 0;
+  for (const char ch : query) {
+    if (ch == '\0') break;  // the query ends at a NUL
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x80) kinds |= kind_of(byte);
+  }
+  return kinds;
+}
+
+entry chunk::entry_at(std::size_t index) const {
+  const char* line = text.get() + starts[index];
+  const toolkit::arranged_line parts = toolkit::take_line_apart(line, text.get() + size).parts;
+  return {std::string_view(parts.name, static_cast<std::size_t>(parts.name_end - parts.name)),
+          std::string_view(parts.path, static_cast<std::size_t>(parts.path_end - parts.path)),
+          {}};
+}
+void chunk::add_entry(const char* line, const char* name, const char* name_end) {
+  const char* text_begin = text.get();
+  starts.push_back(static_cast<std::uint32_t>(line - text_begin));
+  kinds.push_back(kinds_in_name(name, name_end));
+  name_starts.push_back(static_cast<std::uint32_t>(names_size));
+  char* out = names.get() + names_size;
+  const auto length = static_cast<std::size_t>(name_end - name);
+  if (length + 15 <= static_cast<std::size_t>(text_begin + size - name)) {
+    // Sixteen bytes at a time, past the name's end (inside the text) into
+    // the slack: most names take one or two such copies.
+    for (const char* at = name; at < name_end; at += 16, out += 16) std::memcpy(out, at, 16);
+  } else {
+    std::memcpy(out, name, length);
+  }
+  names_size += length;
+  names[names_size++] = '\n';
+}
+// Window by window, the line feeds and separators found 64 bytes at a time,
+// as the searcher walks its blocks.
+void index_lines(chunk& filling) {
+  filling.starts.reserve(filling.size / 48);
+  filling.kinds.reserve(filling.size / 48);
+  filling.name_starts.reserve(filling.size / 48);
+  filling.names.reset(new char[filling.size + name_copy_slack]);
+  const char* text_end = filling.text.get() + filling.size;
+  toolkit::line_index index;
+  const auto at_line = [&](const char* line, const char*, const toolkit::arranged_line& parts) {
+    if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
+  };
+  const auto at_line_alone = [&](const char* line) {
+    const toolkit::block_line found = toolkit::take_line_apart(line, text_end);
+    at_line(line, nullptr, found.parts);
+    return found.next;
+  };
+  for (const char* line = filling.text.get(); line < text_end;) {
+    line = toolkit::walk_window(line, text_end, index, toolkit::line_index::first_byte{false, 0, 0},
+                                at_line, at_line_alone);
+  }
+}
+
+}  // namespace finder

@@ -1,0 +1,74 @@
+// A stretch of the arranged list in the finder's own memory, indexed for
+// searching: each entry's line start, the kinds of bytes its name holds and
+// its name, packed with the others.
+#ifndef FINDER_LIST_CHUNK_H_
+#define FINDER_LIST_CHUNK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entry.h"
+
+namespace finder {
+
+// Which kinds of bytes a name holds, one bit each: each ASCII letter in
+// either case (bits 0-25), any digit, any other ASCII byte. A byte above 0x7F
+// stands for every kind, since under some case rule it may match an ASCII
+// letter. A name can hold a query only when it holds every kind the query does.
+constexpr std::uint32_t letter_kinds = (std::uint32_t{1} << 26) - 1;
+constexpr std::uint32_t digit_kind = std::uint32_t{1} << 26;
+constexpr std::uint32_t other_kind = std::uint32_t{1} << 27;
+constexpr std::uint32_t every_kind = ~std::uint32_t{0};
+
+// The kinds of the bytes of the name [name, name_end).
+// Example: kinds_in_name("a1", end) => (1 << 0) | digit_kind
+std::uint32_t kinds_in_name(const char* name, const char* name_end);
+
+// The kinds every name that holds `query` holds: those of its ASCII bytes
+// before a NUL. A byte above 0x7F asks for nothing: under some case rule it
+// may match an ASCII letter.
+// Example: kinds_of_query("A.") => (1 << 0) | other_kind
+std::uint32_t kinds_of_query(const std::string& query);
+
+// A stretch of the list's whole lines in the finder's own memory, with each
+// entry's line start, its name's kinds and a copy of the names side by side.
+struct chunk {
+  std::unique_ptr<char[]> text;            // whole lines; the last may lack its line feed
+  std::size_t size = 0;                    // below 4 GiB: the offsets are 32-bit
+  std::vector<std::uint32_t> starts;       // where each entry's line starts in text
+  std::vector<std::uint32_t> kinds;        // each entry's kinds_in_name
+  std::vector<std::uint32_t> name_starts;  // where each entry's name starts in names
+  // Each entry's name part, then an LF, in a buffer as large as the text and
+  // a copy's slack: names never take more room than their lines. Its pages
+  // past the names are never touched.
+  std::unique_ptr<char[]> names;
+  std::size_t names_size = 0;
+  std::uint64_t first_entry = 0;  // the number of its first entry in the list
+
+  std::size_t count() const { return starts.size(); }
+
+  // The name part of the entry numbered `index` in the chunk, without its LF.
+  const char* name_of(std::size_t index, const char** name_end) const {
+    const std::size_t next = index + 1 < name_starts.size() ? name_starts[index + 1] : names_size;
+    *name_end = names.get() + next - 1;
+    return names.get() + name_starts[index];
+  }
+
+  // The entry numbered `index` in the chunk, without spans.
+  entry entry_at(std::size_t index) const;
+
+  // Adds the entry of the line at `line` whose name part is [name, name_end):
+  // its start, its kinds and its name. `names` has room for it.
+  void add_entry(const char* line, const char* name, const char* name_end);
+};
+
+// Finds the entries of the chunk's text [text, text + size): each line with a
+// path part, in order, with its name copied to `names`.
+void index_lines(chunk& filling);
+
+}  // namespace finder
+
+#endif  // FINDER_LIST_CHUNK_H_
