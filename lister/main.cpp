@@ -3,6 +3,7 @@
 // working directory.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -67,6 +68,11 @@ bool write_skipped(const std::vector<std::string>& folders) {
   return (std::fclose(file) == 0) && written;
 }
 
+// "1 file", "2 files".
+std::string counted(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string summary(const toolkit::list_outcome& outcome, double seconds) {
   char time[32];
   std::snprintf(time, sizeof time, "%.1f", seconds);
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
   const toolkit::list_outcome outcome = toolkit::list_trees(listing);
   if (show_progress) clear_status();
   if (!outcome.written) {
-    const std::string why = outcome.interrupted ? std::string("interrupted") : outcome.error;
+    const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
     toolkit::write_status("lister: " + why +
                           " The previous file.txt and file_arranged.txt were left as they were.\n");
     return finish(1);

@@ -233,7 +233,9 @@ class tree_writer {
     std::vector<frame> path;
     if (!wait_read(root)) return false;
     if (root->status == folder_status::gone) {
-      outcome_->error = "'" + root->written + "' is not a folder that can be read.";
+      const bool renamed = root->native != root->written;
+      outcome_->error = "'" + root->native + (renamed ? "' (" + root->written + ")" : "'") +
+                        " is not a folder that can be read.";
       return false;
     }
     if (!write_entries(root)) return false;
@@ -368,6 +370,8 @@ list_outcome list_trees(const list_request& request) {
     std::remove(arranged_partial.c_str());
   }
   outcome.written = complete;
+  // An interruption often shows first as a write cut short.
+  if (!complete && request.cancel != nullptr && request.cancel->load()) outcome.interrupted = true;
   return outcome;
 }
 

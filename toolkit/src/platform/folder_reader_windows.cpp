@@ -2,8 +2,9 @@
 // in large fetches, paths opened with the \\?\ prefix so that no length
 // limit applies, names kept as WTF-8 (UTF-8 that also carries a surrogate
 // without its partner, so every name converts back to the same UTF-16).
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
