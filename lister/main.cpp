@@ -76,16 +76,15 @@ std::string counted(std::uint64_t count, const char* noun) {
 std::string summary(const toolkit::list_outcome& outcome, double seconds) {
   char time[32];
   std::snprintf(time, sizeof time, "%.1f", seconds);
-  std::string line = "Listed " + std::to_string(outcome.files) + " files and " +
-                     std::to_string(outcome.folders) +
-                     " folders into file.txt and file_arranged.txt in " + time + " seconds.";
+  std::string line = "Listed " + counted(outcome.files, "file") + " and " +
+                     counted(outcome.folders, "folder") +
+                     " into file.txt and file_arranged.txt in " + time + " seconds.";
   if (!outcome.unreadable.empty()) {
-    line += " " + std::to_string(outcome.unreadable.size()) +
-            " folders could not be read: their paths are in " + skipped_path + ".";
+    line += " " + counted(outcome.unreadable.size(), "folder") +
+            " could not be read: their paths are in " + skipped_path + ".";
   }
   if (outcome.left_out != 0) {
-    line +=
-        " " + std::to_string(outcome.left_out) + " names with a line break in them were left out.";
+    line += " " + counted(outcome.left_out, "name") + " with a line break left out.";
   }
   return line + "\n";
 }
