@@ -13,7 +13,9 @@
 #include "e2e.h"
 #include "support/bytes.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <stdlib.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -271,11 +273,13 @@ TEST(ListerUnderWine, ListsTheSamePathsAsDirSBA) {
   make_tree(root, tree);
   ASSERT_EQ(run_lister(dir, {root_argument(root, false)}).exit_code, 0);
   const std::string list = dir.read("file.txt");
-  const run_result dir_run =
-      testing_support::run_program("C:\\windows\\system32\\cmd.exe", dir.path(), "",
-                                   {"/u", "/c", "dir", "/s", "/b", "/a", root.string()});
-  ASSERT_EQ(dir_run.exit_code, 0);
-  EXPECT_EQ(sorted_lines(list.substr(mark.size())), sorted_lines(utf8_of_utf16(dir_run.output)));
+  // cmd /u writes Unicode (UTF-16LE) where its output is redirected.
+  const fs::path listed = dir / "dir.txt";
+  const std::wstring command =
+      L"cmd /u /c dir /s /b /a \"" + root.wstring() + L"\" > \"" + listed.wstring() + L"\"";
+  ASSERT_EQ(_wsystem(command.c_str()), 0);
+  EXPECT_EQ(sorted_lines(list.substr(mark.size())),
+            sorted_lines(utf8_of_utf16(testing_support::read_file(listed))));
 }
 
 #else
