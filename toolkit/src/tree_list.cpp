@@ -136,7 +136,11 @@ class folder_pool {
   // Waits up to `timeout` for `node` to be read; true once it is.
   bool wait_read(folder_node* node, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return read_.wait_for(lock, timeout, [node] { return node->done; });
+    if (node->done) return true;
+    awaited_ = node;
+    const bool read = read_.wait_for(lock, timeout, [node] { return node->done; });
+    awaited_ = nullptr;
+    return read;
   }
 
   std::string current_folder() {
@@ -151,22 +155,29 @@ class folder_pool {
       folder_node* node = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_workers_;
         waiting_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        --idle_workers_;
         if (stopping_) return;
         node = pending_.back();
         pending_.pop_back();
         current_ = node->written;
       }
       read_node(node, &scratch);
+      // Waking a thread costs a system call: only those that wait are woken.
+      bool wake_writer = false;
+      int wake_workers = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = node->subfolders.rbegin(); it != node->subfolders.rend(); ++it) {
           pending_.push_back(it->get());
         }
         node->done = true;
+        wake_writer = awaited_ == node;
+        wake_workers = std::min(idle_workers_, static_cast<int>(node->subfolders.size()));
       }
-      read_.notify_all();
-      if (!node->subfolders.empty()) waiting_.notify_all();
+      if (wake_writer) read_.notify_one();
+      for (int i = 0; i < wake_workers; ++i) waiting_.notify_one();
     }
   }
 
@@ -175,6 +186,8 @@ class folder_pool {
   std::condition_variable read_;     // for the writer: a folder was read
   std::vector<folder_node*> pending_;
   std::string current_;
+  folder_node* awaited_ = nullptr;  // the folder the writer waits for
+  int idle_workers_ = 0;            // workers waiting for folders
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
