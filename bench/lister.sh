@@ -70,10 +70,11 @@ hyperfine --warmup 1 --runs "$RUNS" --export-json "$work/native.json" \
   -n "fdfind -u -j2" "fdfind -u -j2 . '$TREE' > $work/fd/out" \
   -n bfs "bfs '$TREE' > $work/bfs/out" >&2
 
-mean() { python3 -c "import json,sys; r=json.load(open(sys.argv[1]))['results']; print([x['mean'] for x in r if x['command']==sys.argv[2]][0])" "$1" "$2"; }
-t_lister=$(mean "$work/native.json" lister)
-t_fd=$(mean "$work/native.json" "fdfind -u -j2")
-t_bfs=$(mean "$work/native.json" bfs)
+# mean <hyperfine json> <n>: the mean seconds of its n-th command (from 0).
+mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$1" "$2"; }
+t_lister=$(mean "$work/native.json" 0)
+t_fd=$(mean "$work/native.json" 1)
+t_bfs=$(mean "$work/native.json" 2)
 
 peak_kb=$(cd "$work/native" && /usr/bin/time -v "$lister" "$TREE=C:\\" 2>&1 >/dev/null |
   sed -n 's/^\s*Maximum resident set size (kbytes): //p')
@@ -107,8 +108,8 @@ if [ "$WINDOWS" = 1 ]; then
   # cmd's dir takes long under wine: one run.
   hyperfine --runs 1 --export-json "$work/dir.json" -n "cmd /c dir /s /b /a" \
     "cd $work/dir && '${wine_run[0]}' '${wine_run[1]}' cmd /c dir /s /b /a '$wtree' > out" >&2
-  t_exe=$(mean "$work/wine.json" lister.exe)
-  t_dir=$(mean "$work/dir.json" "cmd /c dir /s /b /a")
+  t_exe=$(mean "$work/wine.json" 0)
+  t_dir=$(mean "$work/dir.json" 0)
   {
     echo
     echo "Under wine ($(wine --version)), the same tree as \`$wtree\`:"

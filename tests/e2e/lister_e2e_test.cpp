@@ -309,6 +309,27 @@ TEST(ListerFailures, AnUnreadableFolderIsListedSkippedAndNamed) {
   EXPECT_EQ(dir.read("lister_skipped.txt"), mark + "C:\\closed\n");
 }
 
+// A mount point is listed and not entered, a bind mount of the same file
+// system (a loop here) included. Mounting needs root: skipped elsewhere.
+TEST(ListerTrees, MountPointsAreListedNotEntered) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  make_tree(root, {"", {"disk", "loop", "plain"}, {"plain/f"}, {}, {}});
+  const std::string disk = (root / "disk").string(), loop = (root / "loop").string();
+  if (std::system(("mount -t tmpfs none '" + disk + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no permission to mount here";
+  }
+  testing_support::write_file(root / "disk" / "inside", "x");
+  const bool bound =
+      std::system(("mount --bind '" + root.string() + "' '" + loop + "'").c_str()) == 0;
+  const run_result run = run_lister(dir, {root_argument(root, false)});
+  if (bound) std::system(("umount '" + loop + "'").c_str());
+  std::system(("umount '" + disk + "'").c_str());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(bound);
+  EXPECT_EQ(dir.read("file.txt"), mark + "C:\\disk\nC:\\loop\nC:\\plain\nC:\\plain\\f\n");
+}
+
 // Interrupted while it writes (Ctrl+C): the old lists stay, the partial ones
 // go. The partial source list is a pipe here, so the lister waits in the
 // middle of its writing until the test has sent the signal.

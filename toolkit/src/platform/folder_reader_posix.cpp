@@ -42,6 +42,24 @@ folder_status status_of_error(int error) {
                                                                  : folder_status::unreadable;
 }
 
+// Sets *volume to the mount the open folder `folder` lies on: its mount id
+// where the system tells it (Linux 5.8 on), so that a bind mount of the same
+// file system is a mount point too, else its device. Never 0.
+bool volume_of(int folder, volume_id* volume) {
+#ifdef STATX_MNT_ID
+  struct statx info;
+  if (statx(folder, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &info) == 0 &&
+      (info.stx_mask & STATX_MNT_ID) != 0) {
+    *volume = (static_cast<volume_id>(info.stx_mnt_id) << 1) | 1;
+    return true;
+  }
+#endif
+  struct stat info_by_device;
+  if (fstat(folder, &info_by_device) != 0) return false;
+  *volume = (static_cast<volume_id>(info_by_device.st_dev) << 1) | 2;
+  return true;
+}
+
 std::atomic<bool>* interruption_flag = nullptr;
 
 extern "C" void note_interruption(int) {
@@ -53,15 +71,16 @@ extern "C" void note_interruption(int) {
 folder_status read_folder(const std::string& native_path, volume_id parent_volume,
                           folder_listing* listing, volume_id* volume) {
   listing->clear();
+  // A folder given is followed where it is a link; one found in the walk,
+  // which its entry said is no link, is never (it may have become one since).
+  const int no_link = parent_volume != 0 ? O_NOFOLLOW : 0;
   const int folder = open(native_path.empty() ? "/" : native_path.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | no_link);
   if (folder < 0) return status_of_error(errno);
-  struct stat info;
-  if (fstat(folder, &info) != 0) {
+  if (!volume_of(folder, volume)) {
     close(folder);
     return folder_status::unreadable;
   }
-  *volume = static_cast<volume_id>(info.st_dev) + 1;  // never 0
   if (parent_volume != 0 && *volume != parent_volume) {
     close(folder);
     return folder_status::read;
