@@ -80,7 +80,7 @@ peak_kb=$(cd "$work/native" && /usr/bin/time -v "$lister" "$TREE=C:\\" 2>&1 >/de
   sed -n 's/^\s*Maximum resident set size (kbytes): //p')
 
 ratio() { python3 -c "import sys; print(f'{float(sys.argv[1])/float(sys.argv[2]):.2f}')" "$1" "$2"; }
-verdict() { python3 -c "import sys; print('met' if float(sys.argv[1]) $2 float(sys.argv[3]) else 'NOT met')" "$1" "$3"; }
+verdict() { python3 -c "import sys; print('met' if float(sys.argv[1]) $2 float(sys.argv[2]) else 'NOT met')" "$1" "$3"; }
 
 {
   echo "# lister benchmark"
@@ -105,9 +105,15 @@ if [ "$WINDOWS" = 1 ]; then
   (cd "$work/wine" && "${wine_run[@]}" "$lister_exe" "$wtree" 2>/dev/null)
   hyperfine --warmup 0 --runs "$WINE_RUNS" --export-json "$work/wine.json" -n "lister.exe" \
     "cd $work/wine && '${wine_run[0]}' '${wine_run[1]}' '$lister_exe' '$wtree' 2>/dev/null" >&2
-  # cmd's dir takes long under wine: one run.
+  # cmd's dir takes long under wine: one run. It follows the link loop until
+  # its stack overflows, so the loop's link is set aside meanwhile.
+  loop_link=$(find "$TREE" -type l -print -quit)
+  loop_target=$(readlink "$loop_link")
+  rm "$loop_link"
   hyperfine --runs 1 --export-json "$work/dir.json" -n "cmd /c dir /s /b /a" \
-    "cd $work/dir && '${wine_run[0]}' '${wine_run[1]}' cmd /c dir /s /b /a '$wtree' > out" >&2
+    "cd $work/dir && '${wine_run[0]}' '${wine_run[1]}' cmd /c dir /s /b /a '$wtree' > out" >&2 ||
+    true
+  ln -s "$loop_target" "$loop_link"
   t_exe=$(mean "$work/wine.json" 0)
   t_dir=$(mean "$work/dir.json" 0)
   {
