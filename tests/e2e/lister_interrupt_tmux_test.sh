@@ -14,8 +14,11 @@ shift
 runner=("$@")
 
 scratch=$(mktemp -d)
+# The tree in memory where there is a tmpfs: tens of thousands of folders
+# come and go there in a second, on a disk it may take half a minute.
+tree_scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 socket="lister-test-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch" "$tree_scratch"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -25,7 +28,7 @@ fail() {
 }
 
 # A tree large enough that the walk is still going when Ctrl+C arrives.
-tree=$scratch/tree
+tree=$tree_scratch/tree
 mkdir -p "$tree"
 (cd "$tree" && for top in $(seq 200); do mkdir -p "$top"/{1..200}; done)
 if [ "${#runner[@]}" -eq 0 ]; then
@@ -54,8 +57,12 @@ for _ in $(seq 600); do
 done
 [ -e "$work/file.txt.partial" ] || fail "the lister never started its lists"
 tmux -L "$socket" send-keys -t lister C-c
+# A console of its own (wine gives one) waits for Enter before it closes.
 for _ in $(seq 600); do
   [ -e "$scratch/done" ] && break
+  if tmux -L "$socket" capture-pane -p -t lister | grep -q "Press Enter to close"; then
+    tmux -L "$socket" send-keys -t lister Enter
+  fi
   sleep 0.1
 done
 [ -e "$scratch/done" ] || fail "the lister did not end after Ctrl+C"
