@@ -151,6 +151,8 @@ bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* ro
   return true;
 }
 
+std::vector<list_root> fixed_drive_roots() { return {}; }
+
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 void catch_interruptions(std::atomic<bool>* requested) {

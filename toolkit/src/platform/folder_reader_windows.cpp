@@ -189,19 +189,25 @@ bool list_roots_from_arguments(int, char**, std::vector<list_root>* roots, std::
   }
   LocalFree(arguments);
   if (count > 1) return true;
+  *roots = fixed_drive_roots();
+  if (roots->empty()) {
+    *error = "this computer has no fixed local drive to list.";
+    return false;
+  }
+  return true;
+}
+
+std::vector<list_root> fixed_drive_roots() {
+  std::vector<list_root> roots;
   const DWORD drives = GetLogicalDrives();
   for (int letter = 0; letter < 26; ++letter) {
     if ((drives & (DWORD{1} << letter)) == 0) continue;
     const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
     if (GetDriveTypeW(root) != DRIVE_FIXED) continue;
     const std::string written{static_cast<char>('A' + letter), ':'};
-    roots->push_back({written, written});
+    roots.push_back({written, written});
   }
-  if (roots->empty()) {
-    *error = "this computer has no fixed local drive to list.";
-    return false;
-  }
-  return true;
+  return roots;
 }
 
 bool replace_file(const char* from, const char* to) {

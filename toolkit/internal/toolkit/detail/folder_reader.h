@@ -68,6 +68,12 @@ std::string join_native(const std::string& folder, const char* name, std::size_t
 bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* roots,
                                std::string* error);
 
+// Every fixed local drive (C:\, D:\, ...) as a folder to list, in drive
+// letter order: what `lister` lists without arguments on Windows. Empty
+// elsewhere.
+// Example (Windows): fixed_drive_roots() => {{"C:", "C:"}, {"D:", "D:"}}
+std::vector<list_root> fixed_drive_roots();
+
 // Puts the complete file `from` in the place of `to`, replacing any file
 // there in one step. Returns false when it could not.
 bool replace_file(const char* from, const char* to);
