@@ -367,8 +367,10 @@ list_outcome list_trees(const list_request& request) {
       outcome.error = "the lists couldn't be written (is the disk full?).";
     }
   }
-  const bool closed = (list == nullptr || std::fclose(list) == 0) &
-                      (arranged == nullptr || std::fclose(arranged) == 0);
+  // Both files are closed, whatever became of the other.
+  const bool list_closed = list == nullptr || std::fclose(list) == 0;
+  const bool arranged_closed = arranged == nullptr || std::fclose(arranged) == 0;
+  const bool closed = list_closed && arranged_closed;
   if (complete && !closed) {
     complete = false;
     outcome.error = "the lists couldn't be written (is the disk full?).";
