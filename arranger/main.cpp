@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "arrange.h"
 #include "help.h"
+#include "toolkit/detail/arrange.h"
 #include "toolkit/detail/command_line.h"
 #include "toolkit/detail/drive.h"
 #include "toolkit/detail/output.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
       !toolkit::is_unicode(source_lines.encoding()) ||
       toolkit::write_piece(arranged, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
   const bool written =
-      marked && toolkit::drive_engine(source_lines, arranger::arrange_engine{},
+      marked && toolkit::drive_engine(source_lines, toolkit::arrange_engine{},
                                       [&](const char* data, std::size_t size) {
                                         return toolkit::write_piece(arranged, data, size);
                                       });

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "arrange.h"
+#include "toolkit/detail/arrange.h"
 #include "fuzz_support.h"
 #include "support/list_model.h"
 #include "toolkit/detail/drive.h"
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit::block_reader reader(source_file.file(), block_size);
   std::vector<std::string> pieces;
   const bool written = toolkit::drive_engine(
-      reader, arranger::arrange_engine{},
+      reader, toolkit::arrange_engine{},
       [&](const char* data, std::size_t size) {
         pieces.emplace_back(data, size);
         return true;

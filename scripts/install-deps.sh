@@ -8,7 +8,7 @@ declare -A groups=(
   [windows]="g++-mingw-w64-x86-64 wine wine64 groff-base"
   [fuzz]="clang libclang-rt-dev valgrind"
   [install]="dpkg-dev pkgconf lintian man-db groff-base"
-  [bench]="hyperfine ripgrep time gawk mawk strace fzf"
+  [bench]="hyperfine ripgrep time gawk mawk strace fzf fd-find bfs"
 )
 
 wanted=("$@")

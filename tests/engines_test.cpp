@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "arrange.h"
+#include "toolkit/detail/arrange.h"
 #include "support/bytes.h"
 #include "support/list_model.h"
 #include "support/scratch_dir.h"
@@ -35,7 +35,7 @@ class engine_run {
     toolkit::block_reader reader(in, block_size);
     std::vector<std::string> pieces;
     EXPECT_TRUE(toolkit::drive_engine(
-        reader, arranger::arrange_engine{},
+        reader, toolkit::arrange_engine{},
         [&](const char* data, std::size_t size) {
           pieces.emplace_back(data, size);
           return true;

@@ -24,7 +24,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # The installed programs, each with its manual page.
-programs=(arranger searcher finder)
+programs=(arranger searcher finder lister)
 
 # Every file an install holds, relative to its prefix.
 {
@@ -121,6 +121,8 @@ for name in "${programs[@]}"; do
   check_installed_manual "cmake --install" "$prefix" "$name"
 done
 check_example "$scratch" "installed programs" "$prefix/bin/arranger" "$prefix/bin/searcher"
+render_manual_page "installed lister.1" "$prefix/share/man/man1/lister.1.gz"
+check_lister "$scratch" "installed programs" "$prefix/bin/lister" "$prefix/bin/arranger" "$scratch/page.txt"
 check_finder_without_terminal "$scratch" "installed programs" "$prefix/bin/finder"
 
 # The Debian package.
@@ -155,5 +157,7 @@ for name in "${programs[@]}"; do
   show_help_and_version "$name"
 done
 check_example "$scratch" "packaged programs" "$debroot/usr/bin/arranger" "$debroot/usr/bin/searcher"
+render_manual_page "packaged lister.1" "$debroot/usr/share/man/man1/lister.1.gz"
+check_lister "$scratch" "packaged programs" "$debroot/usr/bin/lister" "$debroot/usr/bin/arranger" "$scratch/page.txt"
 check_finder_without_terminal "$scratch" "packaged programs" "$debroot/usr/bin/finder"
 echo "install: $package and cmake --install work"

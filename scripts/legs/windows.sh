@@ -25,7 +25,7 @@ wine_run=("$root/cmake/wine-run.sh" "$root/$build/wineprefix")
 trap '"${wine_run[@]}" --stop; rm -rf "$scratch"' EXIT
 
 # The programs in the zip, each with its manual page as text.
-programs=(arranger searcher finder)
+programs=(arranger searcher finder lister)
 
 echo "Contents of $zip:"
 cmake -E tar tf "$zip" | grep -v '/$' | sort | tee "$scratch/zip.found"
@@ -60,4 +60,6 @@ for name in "${programs[@]}"; do
   show_help_and_version "$name.exe"
 done
 check_example "$scratch" "programs from the zip" "$bin/arranger.exe" "$bin/searcher.exe"
+check_lister "$scratch" "programs from the zip" "$bin/lister.exe" "$bin/arranger.exe" \
+  "$scratch/$top/share/doc/toolkit/lister.txt"
 check_finder_without_terminal "$scratch" "programs from the zip" "$bin/finder.exe"

@@ -15,6 +15,7 @@ declare -A program_files=(
   [arranger]="file.txt file_arranged.txt"
   [searcher]="file_arranged.txt results.txt searchquery.txt"
   [finder]="file_arranged.txt results.txt searchquery.txt"
+  [lister]="file.txt file_arranged.txt lister_skipped.txt"
 )
 
 # The sections every manual page has, in this order.
@@ -78,7 +79,7 @@ check_help_and_version() {
     elif [ -z "$first" ]; then
       first=$folder.first
       cp "$folder.out" "$first"
-      [ "$(head -n 1 "$first" | tr -d '\r')" = "Usage: $name" ] ||
+      [[ "$(head -n 1 "$first" | tr -d '\r')" =~ ^"Usage: $name"( |$) ]] ||
         fail "$name $spelling: the usage does not start with 'Usage: $name'"
     else
       same_bytes "$name $spelling, as --help" "$first" "$folder.out"
@@ -150,8 +151,10 @@ check_help_files() {
 
 # check_messages <label> <rendered page> <program>: the page's DIAGNOSTICS
 # quote the program's messages (its texts that begin with "Error."), exactly;
-# the page as check_manual_page takes it.
+# the page as check_manual_page takes it. The lister composes its messages
+# from parts: check_lister holds those it prints against its page instead.
 check_messages() {
+  [[ $(basename "$3") != lister* ]] || return 0
   local in_program in_page
   in_program=$(strings -n 8 "$3" | { grep '^Error\. ' || true; } | LC_ALL=C sort -u)
   in_page=$(tr -d '\r' <"$2" | sed -n '/^DIAGNOSTICS$/,/^[A-Z]/p' | sed -n 's/^ \{7\}\(Error\. .*\)$/\1/p' |
@@ -177,4 +180,51 @@ check_finder_without_terminal() {
   cmp -s examples/expected/file_arranged.txt "$folder/file_arranged.txt" ||
     fail "$label: finder without a terminal changed file_arranged.txt"
   echo "$label: finder without a terminal says so and touches nothing"
+}
+
+# check_lister <scratch> <label> <lister> <arranger> <rendered page>: the
+# lister on a small tree writes the exact source list and, byte for byte,
+# the arranger's list of it; for a folder that is missing it exits with 1,
+# leaves the old lists and prints a message its page quotes.
+check_lister() {
+  local scratch=$1 label=$2 lister=$3 arranger=$4 page=$5 folder tree argument written message
+  folder=$scratch/lister-$label
+  tree=$scratch/lister-tree
+  rm -rf "$folder" "$tree" && mkdir -p "$folder" "$tree/Sub" "$tree/empty"
+  printf x >"$tree/.hidden"
+  printf x >"$tree/Sub/b.txt"
+  printf x >"$tree/Sub/Ärger.txt"
+  printf x >"$tree/a.txt"
+  if [ "${#runner[@]}" -eq 0 ]; then
+    argument="$tree=C:\\"
+    written='C:'
+  else
+    written="Z:${tree//\//\\}"
+    argument=$written
+  fi
+  run_in "$folder" "$lister" "$argument"
+  [ "$run_status" -eq 0 ] || fail "$label: lister exit code $run_status"
+  {
+    printf '\xEF\xBB\xBF'
+    printf '%s\n' "$written\\.hidden" "$written\\a.txt" "$written\\empty" "$written\\Sub" \
+      "$written\\Sub\\b.txt" "$written\\Sub\\Ärger.txt"
+  } >"$scratch/lister.expected"
+  native_copy "$scratch/lister.expected" "$scratch/lister.native"
+  same_bytes "$label: lister's file.txt" "$scratch/lister.native" "$folder/file.txt"
+  mkdir -p "$folder/arranged"
+  cp "$folder/file.txt" "$folder/arranged/"
+  run_in "$folder/arranged" "$arranger"
+  same_bytes "$label: lister's file_arranged.txt, as the arranger's" \
+    "$folder/arranged/file_arranged.txt" "$folder/file_arranged.txt"
+
+  if [ "${#runner[@]}" -eq 0 ]; then argument="$scratch/missing=C:\\"; else argument="Z:${scratch//\//\\}\\missing"; fi
+  (cd "$folder" && "${runner[@]}" "$lister" "$argument" </dev/null >/dev/null 2>"$folder.err") &&
+    fail "$label: lister on a missing folder: exit code 0"
+  cmp -s "$folder/file.txt" "$scratch/lister.native" || fail "$label: a failed run changed file.txt"
+  # The message after the folder's name, as the page's DIAGNOSTICS quote it.
+  message=$(tr -d '\r' <"$folder.err" | sed -n "s|^lister: .* \(is not a folder [^.]*\.\).*|\1|p")
+  [ -n "$message" ] || fail "$label: lister on a missing folder said: $(cat "$folder.err")"
+  tr -d '\r' <"$page" | tr -s ' \n' ' ' | grep -qF "$message" ||
+    fail "$label: the page does not quote lister's message '$message'"
+  echo "$label: lister listed a small tree as expected; a missing folder left the lists"
 }

@@ -1,12 +1,12 @@
 // The arranger's work on a list: every source line becomes one line of the
 // arranged list, "NAME|PATH" for a line with a backslash after its first
 // character and an empty line otherwise.
-#ifndef ARRANGER_ARRANGE_H_
-#define ARRANGER_ARRANGE_H_
+#ifndef TOOLKIT_DETAIL_ARRANGE_H_
+#define TOOLKIT_DETAIL_ARRANGE_H_
 
 #include <cstddef>
 
-namespace arranger {
+namespace toolkit {
 
 // Writes the arranged lines of the block [begin, end) (whole lines; the last
 // may lack its line break) to `out`, each ended by the platform's line end
@@ -28,6 +28,6 @@ struct arrange_engine {
   }
 };
 
-}  // namespace arranger
+}  // namespace toolkit
 
-#endif  // ARRANGER_ARRANGE_H_
+#endif  // TOOLKIT_DETAIL_ARRANGE_H_

@@ -1,0 +1,18 @@
+// What lister prints for --help and --version.
+#ifndef LISTER_HELP_H_
+#define LISTER_HELP_H_
+
+#include <string>
+
+namespace lister {
+
+// The usage: what the program lists and writes, its arguments, its exit
+// codes and where the README is. Ends with a line break.
+std::string help_text();
+
+// "lister <version>" and a line break.
+std::string version_text();
+
+}  // namespace lister
+
+#endif  // LISTER_HELP_H_

@@ -1,0 +1,143 @@
+// lister: lists every folder and file below the folders given into the
+// source list "file.txt" and the arranged list "file_arranged.txt" in the
+// working directory.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "help.h"
+#include "toolkit/decode.h"
+#include "toolkit/detail/command_line.h"
+#include "toolkit/detail/output.h"
+#include "toolkit/detail/tree_list.h"
+#include "toolkit/text.h"
+
+namespace {
+
+constexpr char skipped_path[] = "lister_skipped.txt";
+constexpr std::size_t status_width = 79;  // columns of a progress line
+
+// The folders read at once: LISTER_THREADS when set (for tests), else one
+// per core.
+unsigned threads_asked() {
+  const char* value = std::getenv("LISTER_THREADS");
+  return value == nullptr ? 0 : static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+}
+
+// The last characters of UTF-8 `text`, at most `count` of them, after "..."
+// when some were cut.
+std::string tail(const std::string& text, std::size_t count) {
+  std::size_t characters = 0;
+  std::size_t at = text.size();
+  while (at > 0) {
+    if ((static_cast<unsigned char>(text[at - 1]) & 0xC0) != 0x80 && characters++ == count) break;
+    --at;
+  }
+  return at == 0 ? text : "..." + text.substr(at);
+}
+
+std::string progress_line(const toolkit::list_progress& progress, double seconds) {
+  const auto rate = static_cast<unsigned long long>(seconds > 0 ? progress.files / seconds : 0);
+  std::string line = std::to_string(progress.folders) + " folders, " +
+                     std::to_string(progress.files) + " files, " + std::to_string(rate) +
+                     " files/s, reading ";
+  const std::size_t room = line.size() < status_width - 10 ? status_width - 3 - line.size() : 10;
+  line += tail(progress.current_folder, room);
+  return line;
+}
+
+// Erases a progress line of `width` columns.
+void clear_status() { toolkit::write_status("\r" + std::string(status_width, ' ') + "\r"); }
+
+// Writes the paths of the folders that could not be read, one a line, as the
+// lists are written; or takes away an old such file when there are none.
+bool write_skipped(const std::vector<std::string>& folders) {
+  if (folders.empty()) {
+    std::remove(skipped_path);
+    return true;
+  }
+  std::FILE* file = toolkit::open_output_file(skipped_path);
+  if (file == nullptr) return false;
+  std::string text(toolkit::utf8_mark);
+  for (const std::string& folder : folders) text.append(folder).append(toolkit::line_end);
+  const bool written = toolkit::write_piece(file, text.data(), text.size());
+  return (std::fclose(file) == 0) && written;
+}
+
+// "1 file", "2 files".
+std::string counted(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string summary(const toolkit::list_outcome& outcome, double seconds) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.1f", seconds);
+  std::string line = "Listed " + counted(outcome.files, "file") + " and " +
+                     counted(outcome.folders, "folder") +
+                     " into file.txt and file_arranged.txt in " + time + " seconds.";
+  if (!outcome.unreadable.empty()) {
+    line += " " + counted(outcome.unreadable.size(), "folder") +
+            " could not be read: their paths are in " + skipped_path + ".";
+  }
+  if (outcome.left_out != 0) {
+    line += " " + counted(outcome.left_out, "name") + " with a line break left out.";
+  }
+  return line + "\n";
+}
+
+int finish(int code) {
+  if (toolkit::console_is_own()) {
+    std::cerr << "Press Enter to close this window." << std::endl;
+    toolkit::wait_for_enter();
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
+  if (request != toolkit::program_request::run) {
+    std::cout << (request == toolkit::program_request::help ? lister::help_text()
+                                                            : lister::version_text());
+    return 0;
+  }
+  toolkit::list_request listing;
+  std::string error;
+  if (!toolkit::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
+    toolkit::write_status("lister: " + error + "\nTry 'lister --help'.\n");
+    return finish(2);
+  }
+  std::atomic<bool> interrupted{false};
+  toolkit::catch_interruptions(&interrupted);
+  listing.cancel = &interrupted;
+  listing.threads = threads_asked();
+  const auto start = std::chrono::steady_clock::now();
+  const auto seconds_since_start = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const bool show_progress = toolkit::status_is_terminal();
+  if (show_progress) {
+    listing.on_progress = [&](const toolkit::list_progress& progress) {
+      clear_status();
+      toolkit::write_status(progress_line(progress, seconds_since_start()));
+    };
+  }
+  const toolkit::list_outcome outcome = toolkit::list_trees(listing);
+  if (show_progress) clear_status();
+  if (!outcome.written) {
+    const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
+    toolkit::write_status("lister: " + why +
+                          " The previous file.txt and file_arranged.txt were left as they were.\n");
+    return finish(1);
+  }
+  if (!write_skipped(outcome.unreadable)) {
+    toolkit::write_status(std::string("lister: ") + skipped_path + " couldn't be written.\n");
+  }
+  toolkit::write_status(summary(outcome, seconds_since_start()));
+  return finish(0);
+}

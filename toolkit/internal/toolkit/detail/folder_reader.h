@@ -1,0 +1,99 @@
+// What the lister needs from the system: reading one folder's entries, the
+// folders a run lists, replacing a file whole, noticing an interruption and
+// telling the user. One implementation per platform (src/platform/).
+#ifndef TOOLKIT_DETAIL_FOLDER_READER_H_
+#define TOOLKIT_DETAIL_FOLDER_READER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace toolkit {
+
+// A folder to list: where the system finds it and the name its paths are
+// written under (without a final backslash).
+// Example (Linux): {"/mnt/c", "C:"}; (Windows): {"D:\\Projects", "D:\\Projects"}
+struct list_root {
+  std::string native;   // Linux: the path's bytes; Windows: the path in WTF-8
+  std::string written;  // UTF-8 (WTF-8 for names that are not valid UTF-16)
+};
+
+// One entry of a folder: its name's bytes as written to the list, and
+// whether the walk goes into it.
+struct folder_entry {
+  std::uint32_t name_at;    // offset of the name in folder_listing::names
+  std::uint32_t name_size;  // its length in bytes
+  bool enter;               // a folder that is neither a link nor a mount point
+  bool is_folder;           // any folder, links to folders on Windows included
+};
+
+// A folder's entries, "." and ".." left out, in the order the system gave.
+struct folder_listing {
+  std::string names;
+  std::vector<folder_entry> entries;
+  void clear() {
+    names.clear();
+    entries.clear();
+  }
+};
+
+enum class folder_status {
+  read,        // *listing holds the entries
+  unreadable,  // the system refused to read it (no permission, an I/O error)
+  gone,        // it no longer exists, or is no longer a folder
+};
+
+// An opaque mark of the volume a folder lies on (Linux: its st_dev; 0 where
+// unknown). A folder whose volume differs from its parent's is a mount point:
+// listed, not entered.
+using volume_id = std::uint64_t;
+
+// Reads the folder at `native_path` into *listing (cleared first) and sets
+// *volume to its volume. A folder on another volume than `parent_volume`
+// (unless that is 0) comes back read and empty: a mount point is not
+// entered. Safe to call from many threads at once.
+folder_status read_folder(const std::string& native_path, volume_id parent_volume,
+                          folder_listing* listing, volume_id* volume);
+
+// The native path of entry `name` of the folder at `folder`.
+// Example (Linux): join_native("/mnt/c", "a") => "/mnt/c/a"; join_native("", "a") => "/a"
+std::string join_native(const std::string& folder, const char* name, std::size_t size);
+
+// The folders a command line names (its arguments after the program's name,
+// the program's own options already handled). Linux: each argument is
+// DIR=WINDOWSNAME; Windows: each argument is a folder, and none means every
+// fixed local drive. Returns false and sets *error to a one-line message
+// when an argument is not of that form.
+bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* roots,
+                               std::string* error);
+
+// Every fixed local drive (C:\, D:\, ...) as a folder to list, in drive
+// letter order: what `lister` lists without arguments on Windows. Empty
+// elsewhere.
+// Example (Windows): fixed_drive_roots() => {{"C:", "C:"}, {"D:", "D:"}}
+std::vector<list_root> fixed_drive_roots();
+
+// Puts the complete file `from` in the place of `to`, replacing any file
+// there in one step. Returns false when it could not.
+bool replace_file(const char* from, const char* to);
+
+// From now on, Ctrl+C (and on Windows closing the console window) sets
+// *requested instead of ending the program at once.
+void catch_interruptions(std::atomic<bool>* requested);
+
+// Whether standard error is a terminal or console, where a progress line
+// may be redrawn.
+bool status_is_terminal();
+
+// Writes UTF-8 `text` to standard error (through the console's Unicode
+// output on a Windows console, so that every name reads right).
+void write_status(const std::string& text);
+
+// Whether the program runs in a console window made for it alone (Windows:
+// started by a double click), which closes as soon as the program ends.
+bool console_is_own();
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_FOLDER_READER_H_
