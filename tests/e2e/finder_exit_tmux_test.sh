@@ -106,9 +106,11 @@ finder_pid() {
 # Under wine the signal reaches wine's own process, which ends as wine
 # decides (SIGINT becomes Ctrl+C, which the finder takes as its key); what
 # is checked there is the terminal afterwards (wine's console gives it back,
-# the program's handlers are not reached by a Unix signal).
+# the program's handlers are not reached by a Unix signal). SIGQUIT is left
+# out there: wine ends only the thread that takes it, which may be one of the
+# finder's idle workers.
 signals=(BUS SEGV ABRT TERM HUP INT QUIT FPE ILL)
-[ ${#runner[@]} -eq 0 ] || signals=(ABRT SEGV QUIT INT TERM HUP)
+[ ${#runner[@]} -eq 0 ] || signals=(ABRT SEGV INT TERM HUP)
 for signal in "${signals[@]}"; do
   start "stty -g >'$scratch/stty.before'
 $finder_command >'$scratch/chosen.txt'
