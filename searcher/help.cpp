@@ -6,7 +6,8 @@ namespace searcher {
 
 std::string help_text() {
   return std::string(
-             "Usage: searcher [--words]\n"
+             "Usage: searcher\n"
+             "       searcher --words\n"
              "       searcher --help | -h | /?\n"
              "       searcher --version\n"
              "\n"
