@@ -2,6 +2,7 @@
 #include "toolkit/detail/words_query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -78,16 +79,17 @@ std::vector<std::size_t> fallback_table(const Text& text) {
 // ---- Literal search ------------------------------------------------------
 
 // The first place of the lower-cased bytes `bytes` in [text, end), or null.
-// Short texts are found by their first and last bytes sixteen places at a
+// Short texts are found by their two least common bytes sixteen places at a
 // time, longer ones in linear time by their fallback table.
 const char* find_bytes(const words_matcher& m, const char* text, const char* end) {
   const std::size_t size = m.bytes.size();
   if (static_cast<std::size_t>(end - text) < size) return nullptr;
   const char* want = m.bytes.data();
   if (size <= name_query::short_query) {
-    const char first = want[0], last = want[size - 1];
-    const byte_pair ends{0, size - 1, ascii_fold_bits(first), first, ascii_fold_bits(last), last};
-    return find_byte_pair_sse2(text, end - size, ends, [&](const char* at) {
+    const char first = want[m.rare_first], second = want[m.rare_second];
+    const byte_pair rare{m.rare_first, m.rare_second,           ascii_fold_bits(first),
+                         first,        ascii_fold_bits(second), second};
+    return find_byte_pair_sse2(text, end - size, rare, [&](const char* at) {
       for (std::size_t i = 0; i < size; ++i) {
         if (ascii_lower(at[i]) != want[i]) return false;
       }
@@ -101,6 +103,18 @@ const char* find_bytes(const words_matcher& m, const char* text, const char* end
     if (ch == want[matched] && ++matched == size) return at + 1 - size;
   }
   return nullptr;
+}
+
+// True when [text, end) holds no byte above 127.
+bool all_ascii(const char* text, const char* end) {
+  std::uint64_t high = 0;
+  for (; end - text >= 8; text += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text, 8);
+    high |= word;
+  }
+  for (; text < end; ++text) high |= static_cast<unsigned char>(*text);
+  return (high & 0x8080808080808080u) == 0;
 }
 
 // The first place of the folded characters in [text, end), found in linear
@@ -179,7 +193,13 @@ bool match_wildcard(const words_matcher& m, const char* text, const char* end, b
   // The last segment, when no `*` follows it, takes the text's last
   // characters: find where they start.
   const char* tail = end;
-  if (!m.trailing_run && last > first) {
+  if (!m.trailing_run && last > first && m.segment_bytes[last - 1] != 0) {
+    // Its bytes are the text's last ones: in a Unicode list ASCII bytes,
+    // which always start a character.
+    const std::size_t tail_bytes = m.segment_bytes[--last];
+    if (static_cast<std::size_t>(end - at) < tail_bytes) return fail();
+    tail = end - tail_bytes;
+  } else if (!m.trailing_run && last > first) {
     const std::size_t tail_size = segments[--last].size();
     std::size_t available = 0;
     for (const char* p = at; p < end; p += read_char(p, end, unicode).size) ++available;
@@ -208,6 +228,18 @@ bool match_wildcard(const words_matcher& m, const char* text, const char* end, b
 
 // ---- Compiling -----------------------------------------------------------
 
+// How many bytes every match of a wildcard segment takes; 0 when that
+// varies. In an 8-bit list one per character; in a Unicode list only
+// characters whose case forms are all ASCII (every ASCII one but k and s,
+// which the Kelvin sign and the long s fold to) have a fixed size.
+std::size_t fixed_bytes_of(const std::u32string& segment, bool unicode) {
+  if (!unicode) return segment.size();
+  for (const char32_t ch : segment) {
+    if (ch >= 0x80 || ch == U'k' || ch == U's') return 0;
+  }
+  return segment.size();
+}
+
 words_matcher compile(const words_alternative& alternative, bool unicode) {
   words_matcher m;
   m.on_path = alternative.on_path;
@@ -215,10 +247,19 @@ words_matcher compile(const words_alternative& alternative, bool unicode) {
   if (!alternative.wildcard) {
     const std::string& text = alternative.pieces.front().text;
     m.bytewise = !unicode || folded_name_query::folds_as_ascii(text);
-    if (m.bytewise) {
+    m.ascii = all_ascii(text.data(), text.data() + text.size());
+    if (m.bytewise || m.ascii) {
       for (const char ch : text) m.bytes += ascii_lower(ch);
+      const auto rare = two_least_common(
+          text.size(), [&text](std::size_t i) { return byte_commonness(ascii_upper(text[i])); });
+      m.rare_first = rare.first;
+      m.rare_second = rare.second;
+    }
+    if (m.bytewise) {
       m.fallback = fallback_table(m.bytes);
     } else {
+      // The table serves find_bytes too: an ASCII text's folded characters
+      // are its lower-cased bytes.
       m.characters = folded_text(text, unicode);
       m.fallback = fallback_table(m.characters);
     }
@@ -239,6 +280,9 @@ words_matcher compile(const words_alternative& alternative, bool unicode) {
     }
   }
   if (!segment.empty()) m.segments.push_back(std::move(segment));
+  for (const std::u32string& run : m.segments) {
+    m.segment_bytes.push_back(fixed_bytes_of(run, unicode));
+  }
   // A pattern of `*`s alone: one empty run, which every text holds.
   if (m.segments.empty()) m.leading_run = m.trailing_run = true;
   return m;
@@ -249,7 +293,7 @@ words_matcher compile(const words_alternative& alternative, bool unicode) {
 bool match_alternative(const words_matcher& m, const char* text, const char* end, bool unicode,
                        std::vector<words_span>* spans) {
   if (m.wildcard) return match_wildcard(m, text, end, unicode, spans);
-  if (m.bytewise) {
+  if (m.bytewise || (m.ascii && all_ascii(text, end))) {
     const char* found = find_bytes(m, text, end);
     if (found != nullptr && spans != nullptr) spans->push_back({found, found + m.bytes.size()});
     return found != nullptr;
@@ -285,7 +329,8 @@ std::vector<std::string> choose_scan_texts(const std::vector<words_term>& terms)
   std::vector<std::string> best;
   long best_cost = 0;
   for (const words_term& term : terms) {
-    if (term.negated) continue;
+    // One pass of the block scan looks for at most max_byte_pairs texts.
+    if (term.negated || term.alternatives.size() > max_byte_pairs) continue;
     std::vector<std::string> texts;
     long cost = 0;
     for (const words_alternative& alternative : term.alternatives) {

@@ -3,23 +3,62 @@
 // then judges; a query without such text judges every line.
 #include "toolkit/detail/words_search.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "toolkit/ascii.h"
 
 #include "toolkit/detail/arranged_line.h"
 #include "toolkit/detail/block_copy.h"
 #include "toolkit/detail/byte_scan.h"
 #include "toolkit/detail/folded_name_query.h"
+#include "toolkit/detail/line_index.h"
 #include "toolkit/detail/name_query.h"
 
 namespace toolkit {
 
-// The scans for the query's scan texts: byte by byte for an 8-bit list and
-// for text whose letters have only ASCII case partners, else under folding.
+// The scans for the query's scan texts. Texts compared byte by byte (an
+// 8-bit list, or letters with only ASCII case partners) are found in one
+// pass by each one's two least common bytes; texts compared under folding
+// each by a scan of its own.
 struct words_search::scan_plan {
-  std::vector<name_query> bytewise;
+  std::vector<std::string> bytewise;      // A-Z lower-cased
+  std::vector<byte_pair> bytewise_pairs;  // one per text, at offsets from its start
+  std::size_t reach = 0;                  // the largest offset of those pairs
   std::vector<folded_name_query> folded;
 
   bool empty() const { return bytewise.empty() && folded.empty(); }
+
+  // True when one of the byte-by-byte texts may start at `at`, before
+  // `end`: its first bytes (up to name_query::short_query) are there.
+  bool bytewise_at(const char* at, const char* end) const {
+    for (const std::string& text : bytewise) {
+      const std::size_t check = std::min(text.size(), name_query::short_query);
+      if (static_cast<std::size_t>(end - at) < text.size()) continue;
+      std::size_t i = 0;
+      while (i < check && ascii_lower(at[i]) == text[i]) ++i;
+      if (i == check) return true;
+    }
+    return false;
+  }
+
+  // The first place in [from, end) where a byte-by-byte text may start;
+  // null when there is none.
+  const char* next_bytewise(const char* from, const char* end) const {
+    const auto confirm = [&](const char* at) { return bytewise_at(at, end); };
+    const char* at = from;
+    if (static_cast<std::size_t>(end - from) > reach) {
+      const char* last = end - 1 - reach;
+      const char* found =
+          find_any_byte_pair(from, last, bytewise_pairs.data(), bytewise_pairs.size(), confirm);
+      if (found != nullptr) return found;
+      at = last + 1;
+    }
+    for (; at < end; ++at) {
+      if (confirm(at)) return at;
+    }
+    return nullptr;
+  }
 };
 
 namespace {
@@ -39,14 +78,14 @@ const char* judge_line(const char* line, const char* block_end, const words_quer
 
 // The candidates of one block from every scan of a plan, in order: the
 // first place, from a line's start on, where any scan text may be.
+template <typename Plan>
 class block_candidates {
  public:
-  template <typename Plan>
-  block_candidates(const Plan& plan, const char* block_end)
-      : bytewise_(plan.bytewise), end_(block_end) {
+  block_candidates(const Plan& plan, const char* block_end) : plan_(plan), end_(block_end) {
     for (const folded_name_query& query : plan.folded) folded_.emplace_back(query, block_end);
-    found_.assign(bytewise_.size() + folded_.size(), nullptr);
+    found_.assign(folded_.size() + 1, nullptr);
     done_.assign(found_.size(), false);
+    done_[0] = plan.bytewise.empty();
   }
 
   // The first candidate in [from, block_end), where `from` is the start of
@@ -57,8 +96,7 @@ class block_candidates {
       if (done_[i]) continue;
       // A scan's last candidate stays the first from every `from` up to it.
       if (found_[i] == nullptr || found_[i] < from) {
-        found_[i] = i < bytewise_.size() ? bytewise_[i].next_candidate(from, end_)
-                                         : folded_[i - bytewise_.size()].next(from);
+        found_[i] = i == 0 ? plan_.next_bytewise(from, end_) : folded_[i - 1].next(from);
         if (found_[i] == nullptr) {
           done_[i] = true;
           continue;
@@ -70,12 +108,56 @@ class block_candidates {
   }
 
  private:
-  const std::vector<name_query>& bytewise_;
+  const Plan& plan_;
   std::vector<folded_name_query::block_candidates> folded_;
   const char* end_;
-  std::vector<const char*> found_;  // each scan's last candidate
+  std::vector<const char*> found_;  // each scan's last candidate: the byte-by-byte one first
   std::vector<bool> done_;          // the scan has no candidate left
 };
+
+// Judges the lines of the window at `line` one by one: for a window that
+// holds a NUL, which the line index does not take.
+const char* judge_window_by_lines(const char* line, const char* block_end, const words_query& query,
+                                  char*& out) {
+  const std::size_t left = static_cast<std::size_t>(block_end - line);
+  const char* window_end = line + std::min(left, line_index::window_size);
+  while (line < window_end) line = judge_line(line, block_end, query, out);
+  return line;
+}
+
+// Judges the lines that start in the window of the block that begins at
+// `line`, taken apart through a line index of that window, and returns where
+// the next line starts: for queries that judge every line.
+const char* judge_window(const char* line, const char* block_end, const words_query& query,
+                         line_index& index, char*& out) {
+  if (!index.build(line, block_end, line_index::first_byte{})) {
+    return judge_window_by_lines(line, block_end, query, out);
+  }
+  const char* const window_start = line;
+  const char* const window_end = index.end();
+  const auto next_separator = [&index](const char* from, const char* limit) {
+    return index.next_separator(from, limit);
+  };
+  while (line < window_end) {
+    const char* feed = index.next_feed(line, window_end);
+    if (feed == nullptr) {
+      // The line runs past the window: past the block's end, or too long
+      // for a window, it is taken apart directly; else the next window
+      // starts with it.
+      if (window_end == block_end || line == window_start) {
+        line = judge_line(line, block_end, query, out);
+      }
+      break;
+    }
+    const arranged_line parts =
+        split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
+    line = feed + 1;
+    if (parts.has_path() && query.matches(parts.name, parts.name_end, parts.path, parts.path_end)) {
+      out = copy_line(out, parts.path, parts.path_end, /*break_end=*/line, block_end);
+    }
+  }
+  return line;
+}
 
 }  // namespace
 
@@ -83,7 +165,15 @@ words_search::words_search(const words_query& query) : query_(query) {
   auto plan = std::make_unique<scan_plan>();
   for (const std::string& text : query.scan_texts()) {
     if (!query.unicode() || folded_name_query::folds_as_ascii(text)) {
-      plan->bytewise.emplace_back(text);
+      std::string lowered;
+      for (const char ch : text) lowered += ascii_lower(ch);
+      const auto [first, second] = two_least_common(
+          text.size(), [&text](std::size_t i) { return byte_commonness(ascii_upper(text[i])); });
+      plan->bytewise_pairs.push_back({first, second, ascii_fold_bits(lowered[first]),
+                                      lowered[first], ascii_fold_bits(lowered[second]),
+                                      lowered[second]});
+      plan->reach = std::max({plan->reach, first, second});
+      plan->bytewise.push_back(std::move(lowered));
     } else {
       plan->folded.emplace_back(text);
     }
@@ -96,10 +186,11 @@ words_search::~words_search() = default;
 char* words_search::operator()(const char* begin, const char* end, char* out) const {
   const char* line = begin;  // always the start of a line
   if (plan_->empty()) {
-    while (line < end) line = judge_line(line, end, query_, out);
+    line_index index;
+    while (line < end) line = judge_window(line, end, query_, index, out);
     return out;
   }
-  block_candidates candidates(*plan_, end);
+  block_candidates<scan_plan> candidates(*plan_, end);
   while (line < end) {
     const char* candidate = candidates.next(line);
     if (candidate == nullptr) return out;

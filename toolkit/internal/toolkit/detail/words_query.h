@@ -61,12 +61,20 @@ struct words_matcher {
   // A literal: compared byte by byte when `bytewise` (an 8-bit list, or text
   // whose letters have only ASCII case partners), else by characters.
   bool bytewise = false;
-  std::string bytes;                  // bytewise: the text, A-Z lower-cased
+  // Text of ASCII bytes alone, which is compared byte by byte with a name or
+  // path of ASCII bytes alone even under folding.
+  bool ascii = false;
+  std::string bytes;           // the text with A-Z lower-cased, when ascii or bytewise
+  std::size_t rare_first = 0;  // the offsets of its two least common bytes
+  std::size_t rare_second = 0;
   std::u32string characters;          // by characters: the text, folded
   std::vector<std::size_t> fallback;  // Knuth-Morris-Pratt table of bytes or characters
   // A wildcard: the runs of characters between its `*`s, `?` as any_one_mark,
   // and whether a `*` opens and ends it.
   std::vector<std::u32string> segments;
+  // For each segment, how many bytes every match of it takes; 0 when that
+  // varies (characters whose forms differ in length).
+  std::vector<std::size_t> segment_bytes;
   bool leading_run = false;
   bool trailing_run = false;
 };
@@ -104,8 +112,8 @@ class words_query {
   // either case, somewhere in its name or path. Empty when no positive term
   // gives such text: then every line is a candidate. For a term that is a
   // single literal, its text; for a wildcard, its longest literal piece;
-  // for a term of alternatives, one text for each. The term chosen is the
-  // one most likely to be rare.
+  // for a term of alternatives (at most max_byte_pairs), one text for each.
+  // The term chosen is the one most likely to be rare.
   // Example: words_query("report 2014", false).scan_texts() => {"2014"}
   const std::vector<std::string>& scan_texts() const { return scan_texts_; }
 
