@@ -291,9 +291,20 @@ TEST(WordsSearch, FindsEveryLineOfItsScanCandidates) {
     const std::string& name = names[i % std::size(names)];
     list += name + "|C:\\Users\\" + std::to_string(i % 7) + "\\" + name + "\n";
   }
-  const std::string queries[] = {"report 2014",  "*.pdf",           "pdf|docx", "report \\Users\\3",
-                                 "!e",           "straße",          "kelvin",   "*.pdf !draft",
-                                 "\\users\\ !x", "\"report 2014\"", "2014|ẞE",  "?elvin*"};
+  const std::string queries[] = {"report 2014",
+                                 "*.pdf",
+                                 "pdf|docx",
+                                 "report \\Users\\3",
+                                 "!e",
+                                 "straße",
+                                 "kelvin",
+                                 "*.pdf !draft",
+                                 "\\users\\ !x",
+                                 "\"report 2014\"",
+                                 "2014|ẞE",
+                                 "?elvin*",
+                                 "pdf|docx|2014|straße|\u212A",
+                                 "x|y|z|2014|doc|txt|é"};
   for (const auto& query : queries) {
     for (const std::size_t block_size : block_sizes) {
       for (const bool unicode : {true, false}) {
