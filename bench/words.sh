@@ -101,16 +101,20 @@ goals = [("report 2014", "report-2014", ["report"], 1.2),
          ("!e", "!e", ["output floor"], 1.5)]
 out = [f"# searcher --words on {lines} lines ({checkout})", "",
        "Fastest of the runs, whole processes, page cache warm; every command of a list in one hyperfine run (`bench/words.sh`).",
-       "References are the searcher without the option; the output floor reads the list as cat does and writes the answer of `!e` to a file.", ""]
+       "References are the searcher without the option; the output floor reads the list as cat does and writes the answer of `!e` to a file.",
+       "A goal is met by the wall-clock ratio; the CPU ratio (user + system, mean) is less swayed by other load on the machine.", ""]
 for kind, folder, key in (("8-bit", "search", "bytes"), ("Unicode", "unicode", "unicode")):
-    runs = {r["command"]: min(r["times"]) for r in json.load(open(f"{data_dir}/{folder}/words.json"))["results"]}
-    out += [f"## {kind} list", "", "| command | seconds | paths found |", "|---|---|---|"]
-    out += [f"| `{name}` | {seconds:.3f} | {counts.get((key, name), '')} |" for name, seconds in runs.items()]
-    out += ["", "| goal | words | reference | ratio | limit | met |", "|---|---|---|---|---|---|"]
+    results_of = json.load(open(f"{data_dir}/{folder}/words.json"))["results"]
+    runs = {r["command"]: min(r["times"]) for r in results_of}
+    cpu = {r["command"]: r["user"] + r["system"] for r in results_of}
+    out += [f"## {kind} list", "", "| command | seconds (fastest) | CPU seconds (mean) | paths found |", "|---|---|---|---|"]
+    out += [f"| `{name}` | {seconds:.3f} | {cpu[name]:.3f} | {counts.get((key, name), '')} |" for name, seconds in runs.items()]
+    out += ["", "| goal | words | reference | ratio | CPU ratio | limit | met |", "|---|---|---|---|---|---|---|"]
     for query, label, refs, limit in goals:
         ref = max(runs[r] for r in refs)
         ratio = runs[label] / ref
-        out.append(f"| `{query}` | {runs[label]:.3f} | {ref:.3f} ({' / '.join(refs)}) | {ratio:.2f}x | {limit}x | {'yes' if ratio <= limit else 'NO'} |")
+        cpu_ratio = cpu[label] / max(cpu[r] for r in refs)
+        out.append(f"| `{query}` | {runs[label]:.3f} | {ref:.3f} ({' / '.join(refs)}) | {ratio:.2f}x | {cpu_ratio:.2f}x | {limit}x | {'yes' if ratio <= limit else 'NO'} |")
     out.append("")
     out.append(f"`!e` against writing its answer alone: {runs['!e'] / runs['write floor']:.1f}x ({runs['write floor']:.3f} s).")
     out.append("")

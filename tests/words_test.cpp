@@ -303,6 +303,9 @@ TEST(WordsSearch, FindsEveryLineOfItsScanCandidates) {
                                  "\"report 2014\"",
                                  "2014|ẞE",
                                  "?elvin*",
+                                 "!a \\users\\",
+                                 "!É *",
+                                 "!. x",
                                  "pdf|docx|2014|straße|\u212A",
                                  "x|y|z|2014|doc|txt|é"};
   for (const auto& query : queries) {

@@ -417,28 +417,32 @@ words_query::words_query(const std::string& query_line, bool unicode)
     }
     matchers_.push_back(std::move(alternatives));
   }
+  if (!matchers_.empty() && matchers_[0].size() == 1) {
+    const words_matcher& first = matchers_[0][0];
+    if (!first.wildcard && !first.on_path && first.bytewise) first_term_byte_ = first.bytes[0];
+  }
 }
 
 bool words_query::matches(const char* name, const char* name_end, const char* path,
                           const char* path_end) const {
-  return judge(name, name_end, path, path_end, nullptr, nullptr);
+  return judge(0, name, name_end, path, path_end, nullptr, nullptr);
 }
 
 bool words_query::matched_spans(const char* name, const char* name_end, const char* path,
                                 const char* path_end, std::vector<words_span>* name_spans,
                                 std::vector<words_span>* path_spans) const {
   const std::size_t name_before = name_spans->size(), path_before = path_spans->size();
-  if (judge(name, name_end, path, path_end, name_spans, path_spans)) return true;
+  if (judge(0, name, name_end, path, path_end, name_spans, path_spans)) return true;
   name_spans->resize(name_before);
   path_spans->resize(path_before);
   return false;
 }
 
-bool words_query::judge(const char* name, const char* name_end, const char* path,
-                        const char* path_end, std::vector<words_span>* name_spans,
+bool words_query::judge(std::size_t first_term, const char* name, const char* name_end,
+                        const char* path, const char* path_end, std::vector<words_span>* name_spans,
                         std::vector<words_span>* path_spans) const {
   const bool want_spans = name_spans != nullptr;
-  for (std::size_t t = 0; t < terms_.size(); ++t) {
+  for (std::size_t t = first_term; t < terms_.size(); ++t) {
     const bool negated = terms_[t].negated;
     bool any = false;
     for (const words_matcher& m : matchers_[t]) {

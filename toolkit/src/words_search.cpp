@@ -130,7 +130,9 @@ const char* judge_window_by_lines(const char* line, const char* block_end, const
 // the next line starts: for queries that judge every line.
 const char* judge_window(const char* line, const char* block_end, const words_query& query,
                          line_index& index, char*& out) {
-  if (!index.build(line, block_end, line_index::first_byte{})) {
+  const char probe = query.first_term_byte();
+  const line_index::first_byte first{probe != '\0', ascii_fold_bits(probe), probe};
+  if (!index.build(line, block_end, first)) {
     return judge_window_by_lines(line, block_end, query, out);
   }
   const char* const window_start = line;
@@ -152,9 +154,13 @@ const char* judge_window(const char* line, const char* block_end, const words_qu
     const arranged_line parts =
         split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
     line = feed + 1;
-    if (parts.has_path() && query.matches(parts.name, parts.name_end, parts.path, parts.path_end)) {
-      out = copy_line(out, parts.path, parts.path_end, /*break_end=*/line, block_end);
-    }
+    if (!parts.has_path()) continue;
+    // A name without the first term's first byte is judged without it.
+    const bool found =
+        first.wanted && !index.any_start(parts.name, parts.name_end)
+            ? query.matches_after_first(parts.name, parts.name_end, parts.path, parts.path_end)
+            : query.matches(parts.name, parts.name_end, parts.path, parts.path_end);
+    if (found) out = copy_line(out, parts.path, parts.path_end, /*break_end=*/line, block_end);
   }
   return line;
 }

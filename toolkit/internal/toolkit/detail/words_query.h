@@ -98,6 +98,20 @@ class words_query {
   bool matches(const char* name, const char* name_end, const char* path,
                const char* path_end) const;
 
+  // The lower-cased first byte of the first term when that term is one
+  // literal compared with the name byte by byte, so that a name without
+  // that byte in either case cannot hold it; '\0' otherwise. A walk over a
+  // line index of that byte judges such names by matches_after_first.
+  // Example: words_query("!e x", false).first_term_byte() => 'e'
+  char first_term_byte() const { return first_term_byte_; }
+
+  // matches() for an entry whose name lacks first_term_byte(): the first
+  // term is known not to match there.
+  bool matches_after_first(const char* name, const char* name_end, const char* path,
+                           const char* path_end) const {
+    return terms_[0].negated && judge(1, name, name_end, path, path_end, nullptr, nullptr);
+  }
+
   // The same judgement, which also appends to `name_spans` and `path_spans`
   // the parts of the name and of the path that the positive terms matched,
   // each alternative that matches with its first match (a wildcard with the
@@ -118,13 +132,15 @@ class words_query {
   const std::vector<std::string>& scan_texts() const { return scan_texts_; }
 
  private:
-  bool judge(const char* name, const char* name_end, const char* path, const char* path_end,
-             std::vector<words_span>* name_spans, std::vector<words_span>* path_spans) const;
+  bool judge(std::size_t first_term, const char* name, const char* name_end, const char* path,
+             const char* path_end, std::vector<words_span>* name_spans,
+             std::vector<words_span>* path_spans) const;
 
   std::vector<words_term> terms_;
   bool unicode_;
   std::vector<std::vector<words_matcher>> matchers_;  // per term, per alternative
   std::vector<std::string> scan_texts_;
+  char first_term_byte_ = '\0';
 };
 
 }  // namespace toolkit
