@@ -419,7 +419,10 @@ words_query::words_query(const std::string& query_line, bool unicode)
   }
   if (!matchers_.empty() && matchers_[0].size() == 1) {
     const words_matcher& first = matchers_[0][0];
-    if (!first.wildcard && !first.on_path && first.bytewise) first_term_byte_ = first.bytes[0];
+    if (!first.wildcard && !first.on_path && first.bytewise) {
+      first_term_byte_ = first.bytes[0];
+      first_term_one_byte_ = first.bytes.size() == 1;
+    }
   }
 }
 

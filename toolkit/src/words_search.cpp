@@ -140,6 +140,8 @@ const char* judge_window(const char* line, const char* block_end, const words_qu
   const auto next_separator = [&index](const char* from, const char* limit) {
     return index.next_separator(from, limit);
   };
+  const bool one_byte = query.first_term_is_one_byte();
+  char* written = out;  // kept in a register: the paths' bytes cannot change it
   while (line < window_end) {
     const char* feed = index.next_feed(line, window_end);
     if (feed == nullptr) {
@@ -147,7 +149,7 @@ const char* judge_window(const char* line, const char* block_end, const words_qu
       // for a window, it is taken apart directly; else the next window
       // starts with it.
       if (window_end == block_end || line == window_start) {
-        line = judge_line(line, block_end, query, out);
+        line = judge_line(line, block_end, query, written);
       }
       break;
     }
@@ -155,13 +157,20 @@ const char* judge_window(const char* line, const char* block_end, const words_qu
         split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
     line = feed + 1;
     if (!parts.has_path()) continue;
-    // A name without the first term's first byte is judged without it.
-    const bool found =
-        first.wanted && !index.any_start(parts.name, parts.name_end)
-            ? query.matches_after_first(parts.name, parts.name_end, parts.path, parts.path_end)
-            : query.matches(parts.name, parts.name_end, parts.path, parts.path_end);
-    if (found) out = copy_line(out, parts.path, parts.path_end, /*break_end=*/line, block_end);
+    // Whether a line is found is as good as random where most are: the path
+    // is written every time and kept or not without a branch.
+    char* after_path =
+        copy_line(written, parts.path, parts.path_end, /*break_end=*/line, block_end);
+    // The index tells whether a name holds the first term's first byte;
+    // for a one-byte literal that is the whole comparison.
+    const bool holds_byte = first.wanted && index.any_start(parts.name, parts.name_end);
+    const bool found = first.wanted && (one_byte || !holds_byte)
+                           ? query.matches_given_first(holds_byte, parts.name, parts.name_end,
+                                                       parts.path, parts.path_end)
+                           : query.matches(parts.name, parts.name_end, parts.path, parts.path_end);
+    written = found ? after_path : written;
   }
+  out = written;
   return line;
 }
 

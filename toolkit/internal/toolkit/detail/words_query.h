@@ -101,15 +101,20 @@ class words_query {
   // The lower-cased first byte of the first term when that term is one
   // literal compared with the name byte by byte, so that a name without
   // that byte in either case cannot hold it; '\0' otherwise. A walk over a
-  // line index of that byte judges such names by matches_after_first.
+  // line index of that byte judges such names by matches_given_first.
   // Example: words_query("!e x", false).first_term_byte() => 'e'
   char first_term_byte() const { return first_term_byte_; }
 
-  // matches() for an entry whose name lacks first_term_byte(): the first
-  // term is known not to match there.
-  bool matches_after_first(const char* name, const char* name_end, const char* path,
-                           const char* path_end) const {
-    return terms_[0].negated && judge(1, name, name_end, path, path_end, nullptr, nullptr);
+  // True when that literal is the one byte alone: a name holds it exactly
+  // when it holds the byte.
+  bool first_term_is_one_byte() const { return first_term_one_byte_; }
+
+  // matches() for an entry where the first term's literal is known to be
+  // in the name (`first_found`) or not.
+  bool matches_given_first(bool first_found, const char* name, const char* name_end,
+                           const char* path, const char* path_end) const {
+    return first_found != terms_[0].negated &&
+           judge(1, name, name_end, path, path_end, nullptr, nullptr);
   }
 
   // The same judgement, which also appends to `name_spans` and `path_spans`
@@ -141,6 +146,7 @@ class words_query {
   std::vector<std::vector<words_matcher>> matchers_;  // per term, per alternative
   std::vector<std::string> scan_texts_;
   char first_term_byte_ = '\0';
+  bool first_term_one_byte_ = false;
 };
 
 }  // namespace toolkit
