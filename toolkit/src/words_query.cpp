@@ -324,6 +324,16 @@ std::string scan_text_of(const words_alternative& alternative) {
   return longest;
 }
 
+// How many lines a scan for an alternative's text is likely to find, in no
+// particular unit, fewest lowest: by its two least common bytes, less for
+// each byte more (up to eight), more on the path, where folder names repeat
+// from line to line.
+long expected_hits(const words_alternative& alternative, const std::string& text) {
+  const std::size_t counted_size = std::min<std::size_t>(text.size(), 8);
+  return commonness_of(text) - 8 * static_cast<long>(counted_size) +
+         (alternative.on_path ? 256 : 0);
+}
+
 // The scan texts of the positive term most likely to be rare.
 std::vector<std::string> choose_scan_texts(const std::vector<words_term>& terms) {
   std::vector<std::string> best;
@@ -338,7 +348,7 @@ std::vector<std::string> choose_scan_texts(const std::vector<words_term>& terms)
       if (text.empty()) break;
       // Several alternatives find the lines of each: the commonest counts,
       // and each one more adds a little.
-      cost = std::max<long>(cost, commonness_of(text)) + 16;
+      cost = std::max(cost, expected_hits(alternative, text)) + 16;
       texts.push_back(std::move(text));
     }
     if (texts.size() != term.alternatives.size()) continue;
