@@ -144,6 +144,30 @@ TEST(WordsQuery, TellsTheSpansOfEveryPositiveTerm) {
   }
 }
 
+// The scan is driven by the term likely to find fewest lines.
+TEST(WordsQuery, ScansForTheRarestPositiveTerm) {
+  const struct {
+    std::string query;
+    std::vector<std::string> scan_texts;
+  } cases[] = {
+      {"report 2014", {"2014"}},
+      {"report \\Users\\", {"report"}},
+      {"pdf|docx", {"pdf", "docx"}},
+      {"*.pdf !draft", {".pdf"}},
+      {"a?cd*e", {"cd"}},
+      {"!e", {}},
+      {"*", {}},
+      {"x*|b c", {"x", "b"}},
+      {"x*|e c", {"c"}},
+      {"a|b|c|d|e|f", {}},
+      {"a|b|c|d|e|f qq", {"qq"}},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(toolkit::words_query(row.query, false).scan_texts(), row.scan_texts)
+        << shown(row.query);
+  }
+}
+
 // Every span lies in its text and is matched again by the same alternative's
 // text: checked on random entries against the model's judgement.
 class words_maker {
@@ -320,12 +344,13 @@ TEST(WordsSearch, FindsEveryLineOfItsScanCandidates) {
   }
 }
 
-// Long lines and long wildcards: each costs a bounded number of passes.
+// Long lines, long literals and long wildcards (the plain model compares
+// naively, so the literal stays short enough for it).
 TEST(WordsSearch, HandlesLongLinesAndLongPatterns) {
   words_run engine;
   const std::string long_name(100000, 'a');
   const std::string list = long_name + "|C:\\" + long_name + "\n" + long_name + "b|C:\\x\n";
-  const std::string queries[] = {"*" + std::string(300, 'a') + "*b", std::string(20000, 'a') + "b",
+  const std::string queries[] = {"*" + std::string(40, 'a') + "*b", std::string(200, 'a') + "b",
                                  "a*a*a*a*b", "!" + std::string(30, 'a') + "b", "*b|*c|\\x"};
   for (const auto& query : queries) {
     EXPECT_EQ(engine.search(list, query, 4096, 1 << 20),

@@ -98,6 +98,15 @@ class words_query {
   bool matches(const char* name, const char* name_end, const char* path,
                const char* path_end) const;
 
+  // The same judgement, which also appends to `name_spans` and `path_spans`
+  // the parts of the name and of the path that the positive terms matched,
+  // each alternative that matches with its first match (a wildcard with the
+  // places of its literal pieces), in the order of the terms. Negated terms
+  // add nothing. Appends nothing when the entry does not match.
+  bool matched_spans(const char* name, const char* name_end, const char* path, const char* path_end,
+                     std::vector<words_span>* name_spans,
+                     std::vector<words_span>* path_spans) const;
+
   // The lower-cased first byte of the first term when that term is one
   // literal compared with the name byte by byte, so that a name without
   // that byte in either case cannot hold it; '\0' otherwise. A walk over a
@@ -116,15 +125,6 @@ class words_query {
     return first_found != terms_[0].negated &&
            judge(1, name, name_end, path, path_end, nullptr, nullptr);
   }
-
-  // The same judgement, which also appends to `name_spans` and `path_spans`
-  // the parts of the name and of the path that the positive terms matched,
-  // each alternative that matches with its first match (a wildcard with the
-  // places of its literal pieces), in the order of the terms. Negated terms
-  // add nothing. Appends nothing when the entry does not match.
-  bool matched_spans(const char* name, const char* name_end, const char* path, const char* path_end,
-                     std::vector<words_span>* name_spans,
-                     std::vector<words_span>* path_spans) const;
 
   // The text of the alternatives that a block scan can look for to find the
   // lines that may match: every line that matches holds one of them in
