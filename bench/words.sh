@@ -56,9 +56,11 @@ make_list() {
   [ "$dir/file_arranged.txt" -nt "$dir/file.txt" ] || (cd "$dir" && "$arranger")
 }
 
-labels=(report report-2014 .pdf '*.pdf' pdf docx 'pdf|docx' 'report-\Users\' '!e')
-queries=(report 'report 2014' .pdf '*.pdf' pdf docx 'pdf|docx' 'report \Users\' '!e')
-options=('' --words '' --words '' '' --words --words --words)
+# `e` (the literal rule, every line walked as for `!e`) is shown beside `!e`;
+# `!e` stays last, its answer the output floor's.
+labels=(report report-2014 .pdf '*.pdf' pdf docx 'pdf|docx' 'report-\Users\' e '!e')
+queries=(report 'report 2014' .pdf '*.pdf' pdf docx 'pdf|docx' 'report \Users\' e '!e')
+options=('' --words '' --words '' '' --words --words '' --words)
 
 # bench_list KIND DIR: times every query on the list in DIR, each in its
 # own folder holding a link to the list and its own query file.
@@ -116,7 +118,8 @@ for kind, folder, key in (("8-bit", "search", "bytes"), ("Unicode", "unicode", "
         cpu_ratio = cpu[label] / max(cpu[r] for r in refs)
         out.append(f"| `{query}` | {runs[label]:.3f} | {ref:.3f} ({' / '.join(refs)}) | {ratio:.2f}x | {cpu_ratio:.2f}x | {limit}x | {'yes' if ratio <= limit else 'NO'} |")
     out.append("")
-    out.append(f"`!e` against writing its answer alone: {runs['!e'] / runs['write floor']:.1f}x ({runs['write floor']:.3f} s).")
+    out.append(f"`!e` against writing its answer alone: {runs['!e'] / runs['write floor']:.1f}x ({runs['write floor']:.3f} s). "
+               f"The literal rule's `e`, which walks every line the same way: {runs['e']:.3f} s for {counts.get((key, 'e'), '?')} paths.")
     out.append("")
 text = "\n".join(out)
 open(results, "w").write(text + "\n")
