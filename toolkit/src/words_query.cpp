@@ -119,16 +119,16 @@ bool all_ascii(const char* text, const char* end) {
 
 // The first place of the folded characters in [text, end), found in linear
 // time; sets *match_end to where it ends.
-const char* find_characters(const words_matcher& m, const char* text, const char* end, bool unicode,
+const char* find_characters(const std::u32string& want, const std::vector<std::size_t>& fallback,
+                            const char* text, const char* end, bool unicode,
                             const char** match_end) {
-  const std::u32string& want = m.characters;
   std::size_t matched = 0;
   std::size_t read = 0;  // characters read so far
   for (const char* at = text; at < end;) {
     const folded_char ch = read_char(at, end, unicode);
     at += ch.size;
     ++read;
-    while (matched > 0 && ch.value != want[matched]) matched = m.fallback[matched - 1];
+    while (matched > 0 && ch.value != want[matched]) matched = fallback[matched - 1];
     if (ch.value == want[matched] && ++matched == want.size()) {
       // Found; its start is the character `read - size` from the text's.
       const char* start = text;
@@ -213,9 +213,16 @@ bool match_wildcard(const words_matcher& m, const char* text, const char* end, b
   // most room for the others.
   for (std::size_t i = first; i < last; ++i) {
     const char* found = nullptr;
-    for (const char* p = at; p < tail; p += read_char(p, tail, unicode).size) {
-      found = match_segment(segments[i], p, tail, unicode, spans);
-      if (found != nullptr) break;
+    if (!m.segment_fallbacks[i].empty()) {
+      // Literal characters alone: found in linear time.
+      const char* start =
+          find_characters(segments[i], m.segment_fallbacks[i], at, tail, unicode, &found);
+      if (start != nullptr && spans != nullptr) spans->push_back({start, found});
+    } else {
+      for (const char* p = at; p < tail; p += read_char(p, tail, unicode).size) {
+        found = match_segment(segments[i], p, tail, unicode, spans);
+        if (found != nullptr) break;
+      }
     }
     if (found == nullptr) return fail();
     at = found;
@@ -282,6 +289,8 @@ words_matcher compile(const words_alternative& alternative, bool unicode) {
   if (!segment.empty()) m.segments.push_back(std::move(segment));
   for (const std::u32string& run : m.segments) {
     m.segment_bytes.push_back(fixed_bytes_of(run, unicode));
+    const bool has_any_one = run.find(words_matcher::any_one_mark) != std::u32string::npos;
+    m.segment_fallbacks.push_back(has_any_one ? std::vector<std::size_t>() : fallback_table(run));
   }
   // A pattern of `*`s alone: one empty run, which every text holds.
   if (m.segments.empty()) m.leading_run = m.trailing_run = true;
@@ -299,7 +308,7 @@ bool match_alternative(const words_matcher& m, const char* text, const char* end
     return found != nullptr;
   }
   const char* match_end = nullptr;
-  const char* found = find_characters(m, text, end, unicode, &match_end);
+  const char* found = find_characters(m.characters, m.fallback, text, end, unicode, &match_end);
   if (found != nullptr && spans != nullptr) spans->push_back({found, match_end});
   return found != nullptr;
 }

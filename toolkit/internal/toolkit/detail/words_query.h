@@ -75,6 +75,9 @@ struct words_matcher {
   // For each segment, how many bytes every match of it takes; 0 when that
   // varies (characters whose forms differ in length).
   std::vector<std::size_t> segment_bytes;
+  // For each segment of literal characters alone, its Knuth-Morris-Pratt
+  // table; empty for a segment holding a `?`, which is tried place by place.
+  std::vector<std::vector<std::size_t>> segment_fallbacks;
   bool leading_run = false;
   bool trailing_run = false;
 };
