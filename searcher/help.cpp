@@ -7,6 +7,7 @@ namespace searcher {
 std::string help_text() {
   return std::string(
              "Usage: searcher\n"
+             "       searcher --words\n"
              "       searcher --help | -h | /?\n"
              "       searcher --version\n"
              "\n"
@@ -14,8 +15,14 @@ std::string help_text() {
              "current folder and writes every path of the arranged list file_arranged.txt\n"
              "(made by arranger) whose file name contains it, ignoring letter case, to the\n"
              "console and to results.txt: every letter's case in a Unicode list, that of\n"
-             "A-Z in an 8-bit one. searcher takes no other arguments and ignores any it\n"
-             "is given.\n"
+             "A-Z in an 8-bit one.\n"
+             "\n"
+             "  --words  read the query as words: spaces separate terms that must all\n"
+             "           match; \"...\" literal text; !term excludes; a|b either;\n"
+             "           a term with \\ looks in the path; * and ? match the whole\n"
+             "           name (or path). Example: *.pdf !draft \\Projects\\\n"
+             "\n"
+             "searcher takes no other arguments and ignores any it is given.\n"
              "\n") +
          program_info::readme_note;
 }

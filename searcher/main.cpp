@@ -1,6 +1,7 @@
 // searcher: finds the paths in "file_arranged.txt" whose file name contains
 // the query in "searchquery.txt", case-insensitively, and writes them to the
-// console and to "results.txt".
+// console and to "results.txt". With --words, the query is read under the
+// words rule (terms, exclusions, alternatives, wildcards and folders).
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "toolkit/detail/command_line.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/detail/output.h"
+#include "toolkit/detail/words_search.h"
 #include "toolkit/lines.h"
 #include "toolkit/text.h"
 
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
                                                             : searcher::version_text());
     return 0;
   }
+  const bool words = toolkit::asks_for_words(argc, argv);
   std::FILE* query_file = toolkit::open_list_file("searchquery.txt");
   if (query_file == nullptr) {
     report("Error.  'searchquery.txt' wasn't found.");
@@ -86,9 +89,12 @@ int main(int argc, char** argv) {
 
   toolkit::block_reader list_blocks(list);
   match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
-  toolkit::search_list(list_blocks, query_line, [&](const char* data, std::size_t size) {
-    return output.write(data, size);
-  });
+  const auto write = [&](const char* data, std::size_t size) { return output.write(data, size); };
+  if (words) {
+    toolkit::search_list_words(list_blocks, query_line, write);
+  } else {
+    toolkit::search_list(list_blocks, query_line, write);
+  }
   std::fclose(list);
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");
   return 0;

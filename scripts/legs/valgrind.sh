@@ -20,12 +20,13 @@ work=$scratch/work
 log=$scratch/valgrind.log
 runs=0
 
-# memcheck <label> <program>: runs the program in $work with standard input at
-# its end.
+# memcheck <label> <program> [arguments...]: runs the program in $work with
+# standard input at its end.
 memcheck() {
   local label=$1 program=$2
+  shift 2
   if ! (cd "$work" && valgrind -q --error-exitcode=99 --leak-check=full \
-    "$program" </dev/null >"$scratch/stdout" 2>"$log"); then
+    "$program" "$@" </dev/null >"$scratch/stdout" 2>"$log"); then
     cat "$log"
     echo "valgrind: $label FAILED"
     exit 1
@@ -68,6 +69,10 @@ printf '\n' >"$work/searchquery.txt"
 memcheck "searcher on the raw hostile list, empty query" "$searcher"
 head -c 20000 /dev/zero | tr '\0' 'X' >"$work/searchquery.txt"
 memcheck "searcher on the raw hostile list, long query" "$searcher"
+printf '*b !x "a|b c" \\a\\|?* \351 x*x*\377\r\n' >"$work/searchquery.txt"
+memcheck "searcher --words on the raw hostile list" "$searcher" --words
+printf '!e\n' >"$work/searchquery.txt"
+memcheck "searcher --words on the raw hostile list, every line judged" "$searcher" --words
 
 # A UTF-16 list (surrogate pairs, unpaired surrogates, a line longer than a
 # block, an odd last byte) and a query with a mark, through both programs.

@@ -16,4 +16,8 @@ program_request read_program_request(int argc, const char* const* argv) {
   return program_request::run;
 }
 
+bool asks_for_words(int argc, const char* const* argv) {
+  return argc == 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "--words") == 0;
+}
+
 }  // namespace toolkit

@@ -1,6 +1,6 @@
 // What a program's command line asks of it: the ordinary run, its help or its
-// version. Both programs take no arguments of their own; these three answers
-// are all a command line can choose between.
+// version, and for the searcher its one option, --words. Any other command
+// line is an ordinary run, which ignores its arguments.
 #ifndef TOOLKIT_DETAIL_COMMAND_LINE_H_
 #define TOOLKIT_DETAIL_COMMAND_LINE_H_
 
@@ -16,6 +16,13 @@ enum class program_request { run, help, version };
 // Example: read_program_request(2, {"searcher", "/?"}) => program_request::help
 // Example: read_program_request(3, {"searcher", "-h", "x"}) => program_request::run
 program_request read_program_request(int argc, const char* const* argv);
+
+// True when the command line is exactly one argument "--words": the
+// searcher's run under the words rule (words_query.h). Compares bytes only,
+// as read_program_request does; any other command line is an ordinary run.
+// Example: asks_for_words(2, {"searcher", "--words"}) => true
+// Example: asks_for_words(3, {"searcher", "--words", "x"}) => false
+bool asks_for_words(int argc, const char* const* argv);
 
 }  // namespace toolkit
 
