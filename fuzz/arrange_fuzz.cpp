@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/detail/arrange.h"
 #include "fuzz_support.h"
 #include "support/list_model.h"
+#include "toolkit/detail/arrange.h"
 #include "toolkit/detail/drive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

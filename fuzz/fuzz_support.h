@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/bytes.h"
+#include "toolkit/lines.h"
 
 namespace fuzz_support {
 
@@ -105,6 +106,36 @@ inline void expect_equal(const char* what, long long actual, long long expected,
                "%s differs from the model\n input:    %s\n actual:   %lld\n expected: %lld\n", what,
                shown(input).c_str(), actual, expected);
   std::abort();
+}
+
+// The check a query search gets: the input is one byte choosing the block
+// size (1..64), one choosing the piece size (1..256), the query line up to the
+// first line feed, then the arranged list. `search(reader, query_line,
+// piece_writer, piece_size)` runs the engine over the list in blocks of that
+// size; its output must equal `model(query_line, list)` byte for byte.
+template <typename Search, typename Model>
+int check_query_search(const std::uint8_t* data, std::size_t size, Search search, Model model) {
+  if (size < 2) return 0;
+  const std::size_t block_size = data[0] % 64 + 1;
+  const std::size_t piece_size = data[1] + std::size_t{1};
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string rest = input.substr(2);
+  const std::size_t feed = rest.find('\n');
+  const std::string query_line = rest.substr(0, feed);
+  const std::string list = feed == std::string::npos ? std::string() : rest.substr(feed + 1);
+
+  memory_input list_file(list);
+  toolkit::block_reader reader(list_file.file(), block_size);
+  std::string found;
+  search(
+      reader, query_line,
+      [&](const char* piece, std::size_t piece_length) {
+        found.append(piece, piece_length);
+        return true;
+      },
+      piece_size);
+  expect_same("the results", found, model(query_line, list), input);
+  return 0;
 }
 
 }  // namespace fuzz_support

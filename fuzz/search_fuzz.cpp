@@ -15,26 +15,6 @@
 #include "toolkit/detail/name_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t block_size = data[0] % 64 + 1;
-  const std::size_t piece_size = data[1] + std::size_t{1};
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::string rest = input.substr(2);
-  const std::size_t feed = rest.find('\n');
-  const std::string query_line = rest.substr(0, feed);
-  const std::string list = feed == std::string::npos ? std::string() : rest.substr(feed + 1);
-
-  fuzz_support::memory_input list_file(list);
-  toolkit::block_reader reader(list_file.file(), block_size);
-  std::string found;
-  toolkit::search_list(
-      reader, query_line,
-      [&](const char* data, std::size_t size) {
-        found.append(data, size);
-        return true;
-      },
-      piece_size);
-  fuzz_support::expect_same("the results", found,
-                            testing_support::model_search_results(query_line, list), input);
-  return 0;
+  return fuzz_support::check_query_search(data, size, toolkit::search_list,
+                                          testing_support::model_search_results);
 }
