@@ -66,7 +66,7 @@ std::vector<std::string> scripted_queries() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: finder_bench LIST [ROWS]\n");
+    std::fprintf(stderr, "usage: finder_bench LIST [ROWS [load]]\n");
     return 2;
   }
   const std::size_t rows = argc > 2 ? std::stoul(argv[2]) : 40;
@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
               first_screen, loaded, static_cast<unsigned long long>(status.entries),
               static_cast<double>(status.bytes_read) / 1e6);
   const std::uint64_t memory_loaded = resident_bytes();
+  if (argc > 3 && std::string(argv[3]) == "load") return 0;  // loading alone, for perf
 
   // Keystrokes: each a new search, as a key would start it.
   std::vector<double> to_screen, to_count;

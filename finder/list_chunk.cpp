@@ -35,9 +35,17 @@ constexpr kind_table kinds_of_bytes;
 }  // namespace
 
 std::uint32_t kinds_in_name(const char* name, const char* name_end) {
-  std::uint32_t kinds = 0;
-  for (; name < name_end; ++name) kinds |= kinds_of_bytes.of[static_cast<unsigned char>(*name)];
-  return kinds;
+  // Four bytes a step into two accumulators: the loads do not wait on each
+  // other, and the loop stays scalar (a vector form gathers byte by byte).
+  const auto* at = reinterpret_cast<const unsigned char*>(name);
+  const auto* end = reinterpret_cast<const unsigned char*>(name_end);
+  std::uint32_t even = 0, odd = 0;
+  for (; end - at >= 4; at += 4) {
+    even |= kinds_of_bytes.of[at[0]] | kinds_of_bytes.of[at[2]];
+    odd |= kinds_of_bytes.of[at[1]] | kinds_of_bytes.of[at[3]];
+  }
+  for (; at < end; ++at) even |= kinds_of_bytes.of[*at];
+  return even | odd;
 }
 
 std::uint32_t kinds_of_query(const std::string& query) {

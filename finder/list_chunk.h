@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entry.h"
+#include "list_memory.h"
 
 namespace finder {
 
@@ -36,7 +37,7 @@ std::uint32_t kinds_of_query(const std::string& query);
 // A stretch of the list's whole lines in the finder's own memory, with each
 // entry's line start, its name's kinds and a copy of the names side by side.
 struct chunk {
-  std::unique_ptr<char[]> text;            // whole lines; the last may lack its line feed
+  list_memory text;                        // whole lines; the last may lack its line feed
   std::size_t size = 0;                    // below 4 GiB: the offsets are 32-bit
   std::vector<std::uint32_t> starts;       // where each entry's line starts in text
   std::vector<std::uint32_t> kinds;        // each entry's kinds_in_name

@@ -327,17 +327,22 @@ bool search_session::impl::start_loading() {
 
 void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
   std::size_t chunk_size = first_chunk_size;
-  std::vector<char> carried;  // the start of a line the last chunk did not end
+  std::vector<char> carried;    // the start of a line the last chunk did not end
+  std::uint64_t file_read = 0;  // bytes the reader gave, to tell what is left
   for (std::size_t number = 0; !closing; ++number) {
     auto filling = std::make_unique<chunk>();
     std::size_t capacity = std::max(chunk_size, 2 * carried.size());
-    filling->text.reset(new char[capacity]);
+    const std::uint64_t left = stamp.size > file_read ? stamp.size - file_read : 0;
+    filling->text = take_list_memory(
+        capacity,
+        carried.size() + static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity)));
     if (!carried.empty()) std::memcpy(filling->text.get(), carried.data(), carried.size());
     std::size_t size = carried.size();
     bool at_end = false;
     const char* last_feed = nullptr;
     for (;;) {
       const std::size_t got = reader->read(filling->text.get() + size, capacity - size);
+      file_read += got;
       at_end = got < capacity - size;
       last_feed = toolkit::find_last_byte(filling->text.get() + size,
                                           filling->text.get() + size + got, '\n');
@@ -350,7 +355,7 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
       }
       const std::size_t grown = static_cast<std::size_t>(
           std::min<std::uint64_t>(2 * std::uint64_t{capacity}, chunk_size_limit));
-      std::unique_ptr<char[]> larger(new char[grown]);
+      list_memory larger = take_list_memory(grown, grown);
       std::memcpy(larger.get(), filling->text.get(), size);
       filling->text = std::move(larger);
       capacity = grown;

@@ -397,4 +397,38 @@ TEST(FinderSession, NumbersEntriesAcrossChunksAndLongLines) {
   EXPECT_EQ(session.status().found, 1u);
 }
 
+// A list cut shorter at a line break while it is read, step by step as a
+// program rewriting it would: the finder reads what is there, each entry its
+// own whole line in order, and never more lines than the file held.
+TEST(FinderSession, ReadsAListThatShrinksWhileItIsRead) {
+  const in_scratch_dir here;
+  std::string list;
+  std::vector<std::size_t> line_ends;
+  for (int i = 0; i < 200000; ++i) {
+    list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
+    line_ends.push_back(list.size());
+  }
+  for (const std::size_t lines_left : {200000u, 150000u, 0u}) {
+    here.dir().write("file_arranged.txt", list);
+    finder::search_session session(2);
+    ASSERT_TRUE(session.load("file_arranged.txt"));
+    std::error_code error;
+    for (std::size_t kept = line_ends.size(); kept > lines_left; kept -= kept / 4 + 1) {
+      std::filesystem::resize_file("file_arranged.txt", line_ends[kept - 1], error);
+    }
+    if (lines_left == 0) std::filesystem::resize_file("file_arranged.txt", 0, error);
+    session.wait();
+    const std::uint64_t entries = session.status().entries;
+    EXPECT_LE(entries, line_ends.size()) << lines_left;
+    EXPECT_EQ(session.status().found, entries) << lines_left;
+    for (const std::uint64_t number : {std::uint64_t{0}, entries / 2, entries - 1}) {
+      if (entries == 0) break;
+      const std::vector<finder::entry> shown = session.matches(number, 1);
+      ASSERT_EQ(shown.size(), 1u) << number;
+      EXPECT_EQ(shown[0].path, "C:\\" + std::to_string(number)) << number;
+    }
+    EXPECT_TRUE(session.matches(entries, 1).empty()) << lines_left;
+  }
+}
+
 }  // namespace
