@@ -142,7 +142,9 @@ void put_path(row_writer& row, const shown_path& shown, int columns, bool select
       if (!row.put_text(ellipsis)) return;
       ellipsis_put = true;
     }
-    const bool in_match = g.offset >= shown.highlight_begin && g.offset < shown.highlight_end;
+    const bool in_match = std::any_of(
+        shown.highlights.begin(), shown.highlights.end(),
+        [&g](const path_highlight& h) { return g.offset >= h.begin && g.offset < h.end; });
     row.style(in_match ? found : base);
     if (!row.put(shown.path, g)) return;
   }
@@ -231,7 +233,7 @@ std::string draw(const frame* before, const frame& now) {
 
 std::string shorten_path(std::string_view path, int columns) {
   row_writer row(columns);
-  put_path(row, shown_path{path, 0, 0}, columns, false);
+  put_path(row, shown_path{path, {}}, columns, false);
   std::string styled = row.finish();
   // Only the plain text: drop the style sequences.
   std::string plain;
@@ -248,19 +250,28 @@ std::string shorten_path(std::string_view path, int columns) {
 shown_path path_with_match(const entry& match) {
   const std::string_view path = match.path;
   const std::string_view name = match.name;
+  shown_path shown{path, {}};
+  // Where the name shows in the path, found once.
+  std::size_t name_at = std::string_view::npos;
+  bool name_looked_for = false;
   for (const match_span& span : match.spans) {
-    if (span.part == entry_part::path) return {path, span.begin, span.end};
-    std::size_t name_at = std::string_view::npos;
-    if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) {
-      name_at = path.size() - name.size();
-    } else if (!name.empty()) {
-      name_at = path.rfind(name);
+    if (span.part == entry_part::path) {
+      shown.highlights.push_back({span.begin, span.end});
+      continue;
+    }
+    if (!name_looked_for) {
+      name_looked_for = true;
+      if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) {
+        name_at = path.size() - name.size();
+      } else if (!name.empty()) {
+        name_at = path.rfind(name);
+      }
     }
     if (name_at != std::string_view::npos) {
-      return {path, name_at + span.begin, name_at + span.end};
+      shown.highlights.push_back({name_at + span.begin, name_at + span.end});
     }
   }
-  return {path, 0, 0};
+  return shown;
 }
 
 }  // namespace finder
