@@ -154,6 +154,10 @@ void put_path(row_writer& row, const shown_path& shown, int columns, bool select
   }
 }
 
+// The query's operators in one line, shown at the end of the count line
+// where it has room.
+constexpr char operators_hint[] = "a b: both  !a: not  a|b: either  *.pdf  \\folder\\  \"a b\"";
+
 std::string count_line(const view_state& state) {
   std::string line = "  " + std::to_string(state.found) + (state.complete ? "" : "+") + " of " +
                      std::to_string(state.entries);
@@ -162,6 +166,14 @@ std::string count_line(const view_state& state) {
   }
   if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
   if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
+  return line;
+}
+
+// The count line, with the operators' hint at its right end when both fit.
+std::string count_line_with_hint(const view_state& state, int columns) {
+  std::string line = count_line(state);
+  const int room = columns - text_width(line) - text_width(operators_hint) - 2;
+  if (room >= 0) line += std::string(static_cast<std::size_t>(room) + 2, ' ') + operators_hint;
   return line;
 }
 
@@ -201,7 +213,7 @@ frame make_frame(const view_state& state) {
   if (rows >= 2) {
     row_writer count_row(columns);
     count_row.style(count_style);
-    count_row.put_text(count_line(state));
+    count_row.put_text(count_line_with_hint(state, columns));
     made.rows.push_back(count_row.finish());
   }
   const int shown_rows = path_rows(state.size);

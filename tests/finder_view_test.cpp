@@ -127,6 +127,17 @@ finder::view_state example_state(int rows, int columns) {
   return state;
 }
 
+// The query's operators show at the right of the count line where both fit,
+// and never push the count away.
+TEST(FinderView, ShowsTheOperatorsWhereTheCountLineHasRoom) {
+  const std::string hint = "a b: both  !a: not  a|b: either  *.pdf  \\folder\\  \"a b\"";
+  const std::string wide = plain(finder::make_frame(example_state(5, 80)).rows[1]);
+  EXPECT_EQ(wide.substr(0, 11), "  2 of 10  ");
+  EXPECT_EQ(wide.size(), 80u);
+  EXPECT_EQ(wide.substr(80 - hint.size()), hint);
+  EXPECT_EQ(plain(finder::make_frame(example_state(5, 60)).rows[1]), "  2 of 10");
+}
+
 TEST(FinderView, LaysOutQueryCountAndPaths) {
   const finder::frame made = finder::make_frame(example_state(5, 40));
   ASSERT_EQ(made.rows.size(), 5u);
