@@ -192,6 +192,28 @@ bool narrows(const toolkit::words_query& narrower, const toolkit::words_query& w
   return true;
 }
 
+// The lower-cased bytes every matching name ends with: the last literal of
+// a positive wildcard term on the name that ends without `*`, when a match
+// of it always takes those bytes (in a Unicode list ASCII text without k or
+// s, which the Kelvin sign and the long s fold to). Empty when there is none.
+// Example: name_suffix(words_query("*.PDF !draft", false)) => ".pdf"
+std::string name_suffix(const toolkit::words_query& words) {
+  for (const toolkit::words_term& term : words.terms()) {
+    if (term.negated || term.alternatives.size() != 1) continue;
+    const toolkit::words_alternative& alternative = term.alternatives.front();
+    if (alternative.on_path || !alternative.wildcard) continue;
+    const toolkit::words_piece& last = alternative.pieces.back();
+    if (last.kind != toolkit::words_piece::literal) continue;
+    std::string suffix;
+    for (const char ch : last.text) suffix += toolkit::ascii_lower(ch);
+    const bool fixed = !words.unicode() || std::none_of(suffix.begin(), suffix.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) >= 0x80 || ch == 'k' || ch == 's';
+    });
+    if (fixed) return suffix;
+  }
+  return std::string();
+}
+
 // A single term, one ASCII letter on the name: the kinds of a name answer
 // alone, but for names with bytes above 0x7F.
 bool is_one_letter(const toolkit::words_query& words) {
@@ -212,7 +234,14 @@ struct job {
       : query(text),
         words(text, toolkit::is_unicode(encoding)),
         kinds(kinds_of_words(words)),
-        one_letter(is_one_letter(words)) {
+        one_letter(is_one_letter(words)),
+        suffix(name_suffix(words)) {
+    // `*` and the suffix alone: the suffix decides.
+    const auto& terms = words.terms();
+    suffix_decides =
+        !suffix.empty() && terms.size() == 1 &&
+        terms.front().alternatives.front().pieces.size() == 2 &&
+        terms.front().alternatives.front().pieces.front().kind == toolkit::words_piece::any_run;
     for (const toolkit::words_term& term : words.terms()) {
       for (const toolkit::words_alternative& alternative : term.alternatives) {
         reads_path = reads_path || alternative.on_path;
@@ -243,10 +272,23 @@ struct job {
     if ((holder.kinds[index] & kinds) != kinds) return false;
     const char* name_end;
     const char* name = holder.name_of(index, &name_end);
+    if (!ends_with_suffix(name, name_end)) return false;
+    if (suffix_decides) return true;
     if (!reads_path) return words.matches(name, name_end, name_end, name_end);
     const entry whole = holder.entry_at(index);
     const char* path = whole.path.data();
     return words.matches(name, name_end, path, path + whole.path.size());
+  }
+
+  // True when the name [name, name_end) ends with the suffix in either case.
+  bool ends_with_suffix(const char* name, const char* name_end) const {
+    const std::size_t size = suffix.size();
+    if (static_cast<std::size_t>(name_end - name) < size) return false;
+    const char* tail = name_end - size;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (toolkit::ascii_lower(tail[i]) != suffix[i]) return false;
+    }
+    return true;
   }
 
   // Where the query matched an entry that matches it: the same judgement,
@@ -317,6 +359,11 @@ struct job {
   std::uint32_t kinds;      // what every name that matches holds
   bool one_letter = false;  // one ASCII letter: the kinds decide alone
   bool reads_path = false;  // a term compares the path
+  // What every matching name ends with: checked first, and where it is
+  // known every entry is judged, which is quicker than a scan that stops at
+  // nearly every name (`*.` while `*.pdf` is typed).
+  std::string suffix;
+  bool suffix_decides = false;  // the query is `*` and the suffix
   // The scan texts, by the rule the searcher takes for each.
   std::vector<std::unique_ptr<toolkit::name_query>> ascii_texts;
   std::vector<std::unique_ptr<toolkit::folded_name_query>> folded_texts;
@@ -410,7 +457,7 @@ void scan_chunk(const job& current, const chunk& scanned, task_result& result) {
     result.every_count = static_cast<std::uint32_t>(scanned.count());
   } else if (current.one_letter) {
     scan_kinds(current, scanned, result);
-  } else if (!current.scans_names()) {
+  } else if (!current.scans_names() || !current.suffix.empty()) {
     judge_each(current, scanned, result);
   } else {
     scan_names(current, scanned, result);

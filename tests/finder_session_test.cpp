@@ -237,7 +237,11 @@ TEST(FinderSession, FindsWhatTheWordsModelFinds) {
     // 8-bit or UTF-8 lists: the model reads both as the searcher does.
     const std::string list = make.below(2) == 0 ? "\xEF\xBB\xBF" + text : text;
     std::string query;
-    for (std::size_t i = 1 + make.below(6); i > 0; --i) {
+    // First the names' ends, which the finder checks on its own: letters
+    // that other characters fold to, and non-ASCII ones.
+    static const char* const ends[] = {"*k", "*s", "*.", "*e !a", "*\xc3\xa9", "*b?", "a*K"};
+    if (round < static_cast<int>(std::size(ends))) query = ends[round];
+    for (std::size_t i = query.empty() ? 1 + make.below(6) : 0; i > 0; --i) {
       query += operators[make.below(std::size(operators))];
       query += words[make.below(std::size(words))];
       if (make.below(3) == 0) query += ' ';
