@@ -226,6 +226,41 @@ bool is_one_letter(const toolkit::words_query& words) {
   return text.size() == 1 && toolkit::is_ascii_lower(toolkit::ascii_lower(text[0]));
 }
 
+// For a query of one positive term, the letters of its alternatives that
+// are one ASCII letter on the name: a name that holds any of them in either
+// case matches. Zero otherwise.
+// Example: letters_that_decide(words_query("pdf|d", false)) => 1 << ('d' - 'a')
+std::uint32_t letters_that_decide(const toolkit::words_query& words) {
+  if (words.terms().size() != 1 || words.terms().front().negated) return 0;
+  std::uint32_t letters = 0;
+  for (const toolkit::words_alternative& alternative : words.terms().front().alternatives) {
+    if (alternative.on_path || alternative.wildcard) continue;
+    const char lower = toolkit::ascii_lower(alternative.pieces.front().text[0]);
+    if (alternative.pieces.front().text.size() == 1 && toolkit::is_ascii_lower(lower)) {
+      letters |= std::uint32_t{1} << (lower - 'a');
+    }
+  }
+  return letters;
+}
+
+// For a query of one positive term, the kinds of each of its alternatives
+// (those of its literal pieces, none for one on the path): a name matches
+// only if it holds every kind of one of them. Empty otherwise.
+std::vector<std::uint32_t> kinds_of_alternatives(const toolkit::words_query& words) {
+  std::vector<std::uint32_t> kinds;
+  if (words.terms().size() != 1 || words.terms().front().negated) return kinds;
+  for (const toolkit::words_alternative& alternative : words.terms().front().alternatives) {
+    std::uint32_t each = 0;
+    for (const toolkit::words_piece& piece : alternative.pieces) {
+      if (!alternative.on_path && piece.kind == toolkit::words_piece::literal) {
+        each |= kinds_of_query(piece.text);
+      }
+    }
+    kinds.push_back(each);
+  }
+  return kinds;
+}
+
 // One query's search. Tasks are numbered in list order: first those that
 // check the matches of a previous search (`slices`), then one per chunk from
 // `first_chunk` on, as the chunks are read.
@@ -235,7 +270,9 @@ struct job {
         words(text, toolkit::is_unicode(encoding)),
         kinds(kinds_of_words(words)),
         one_letter(is_one_letter(words)),
-        suffix(name_suffix(words)) {
+        suffix(name_suffix(words)),
+        deciding_letters(letters_that_decide(words)),
+        alternative_kinds(kinds_of_alternatives(words)) {
     // `*` and the suffix alone: the suffix decides.
     const auto& terms = words.terms();
     suffix_decides =
@@ -269,7 +306,14 @@ struct job {
 
   // True when the entry numbered `index` in `holder` matches the query.
   bool accepts(const chunk& holder, std::uint32_t index) const {
-    if ((holder.kinds[index] & kinds) != kinds) return false;
+    const std::uint32_t name_kinds = holder.kinds[index];
+    if ((name_kinds & kinds) != kinds) return false;
+    if ((name_kinds & deciding_letters) != 0 && name_kinds != every_kind) return true;
+    if (!alternative_kinds.empty() &&
+        std::none_of(alternative_kinds.begin(), alternative_kinds.end(),
+                     [name_kinds](std::uint32_t each) { return (name_kinds & each) == each; })) {
+      return false;
+    }
     const char* name_end;
     const char* name = holder.name_of(index, &name_end);
     if (!ends_with_suffix(name, name_end)) return false;
@@ -363,7 +407,9 @@ struct job {
   // known every entry is judged, which is quicker than a scan that stops at
   // nearly every name (`*.` while `*.pdf` is typed).
   std::string suffix;
-  bool suffix_decides = false;  // the query is `*` and the suffix
+  bool suffix_decides = false;                   // the query is `*` and the suffix
+  std::uint32_t deciding_letters;                // a name with one of these letters matches
+  std::vector<std::uint32_t> alternative_kinds;  // a name holds those of one, or no match
   // The scan texts, by the rule the searcher takes for each.
   std::vector<std::unique_ptr<toolkit::name_query>> ascii_texts;
   std::vector<std::unique_ptr<toolkit::folded_name_query>> folded_texts;
@@ -441,7 +487,9 @@ void scan_names(const job& current, const chunk& scanned, task_result& result) {
   }
 }
 
-// A query without a name term to scan for: every entry is judged.
+// Every entry judged: for a query without a name term to scan for, and for
+// those whose cheap checks (a name's ending, its letters) come before a scan
+// that would stop at nearly every name.
 void judge_each(const job& current, const chunk& scanned, task_result& result) {
   const auto count = static_cast<std::uint32_t>(scanned.count());
   result.found.reserve(count);
@@ -457,7 +505,7 @@ void scan_chunk(const job& current, const chunk& scanned, task_result& result) {
     result.every_count = static_cast<std::uint32_t>(scanned.count());
   } else if (current.one_letter) {
     scan_kinds(current, scanned, result);
-  } else if (!current.scans_names() || !current.suffix.empty()) {
+  } else if (!current.scans_names() || !current.suffix.empty() || current.deciding_letters != 0) {
     judge_each(current, scanned, result);
   } else {
     scan_names(current, scanned, result);
