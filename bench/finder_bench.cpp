@@ -42,7 +42,8 @@ double percentile(std::vector<double> values, double share) {
 }
 
 // The keystrokes of a scripted session: typing a query letter by letter,
-// Backspace, typing again, a one-letter query, a query without a match.
+// Backspace, typing again, a one-letter query, a query without a match, and
+// queries of several words and operators typed key by key.
 std::vector<std::string> scripted_queries() {
   std::vector<std::string> queries;
   const std::string typed = "contract";
@@ -59,6 +60,10 @@ std::vector<std::string> scripted_queries() {
   queries.push_back("");
   const std::string none = "zqxj";
   for (std::size_t i = 1; i <= none.size(); ++i) queries.push_back(none.substr(0, i));
+  for (const std::string words : {"report 2014", "*.pdf", "pdf|docx", "report \\Users\\"}) {
+    queries.push_back("");
+    for (std::size_t i = 1; i <= words.size(); ++i) queries.push_back(words.substr(0, i));
+  }
   return queries;
 }
 

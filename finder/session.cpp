@@ -13,11 +13,13 @@
 
 #include "list_chunk.h"
 #include "list_file.h"
+#include "toolkit/ascii.h"
 #include "toolkit/detail/byte_scan.h"
 #include "toolkit/detail/folded_name_query.h"
 #include "toolkit/detail/line_walk.h"
 #include "toolkit/detail/name_query.h"
 #include "toolkit/detail/name_search.h"
+#include "toolkit/detail/words_query.h"
 #include "toolkit/lines.h"
 #include "worker_pool.h"
 
@@ -71,20 +73,226 @@ std::size_t finished_run(const Results& results) {
   return run;
 }
 
+// The kinds every name that matches the query holds: those of the literal
+// pieces of each positive term of one alternative on the name (whose
+// characters every match holds, compared one by one under folding).
+std::uint32_t kinds_of_words(const toolkit::words_query& words) {
+  std::uint32_t kinds = 0;
+  for (const toolkit::words_term& term : words.terms()) {
+    if (term.negated || term.alternatives.size() != 1) continue;
+    const toolkit::words_alternative& alternative = term.alternatives.front();
+    if (alternative.on_path) continue;
+    for (const toolkit::words_piece& piece : alternative.pieces) {
+      if (piece.kind == toolkit::words_piece::literal) kinds |= kinds_of_query(piece.text);
+    }
+  }
+  return kinds;
+}
+
+// The longest literal piece of an alternative: every name it matches holds
+// it; empty when it has none.
+std::string longest_literal(const toolkit::words_alternative& alternative) {
+  std::string longest;
+  for (const toolkit::words_piece& piece : alternative.pieces) {
+    if (piece.kind == toolkit::words_piece::literal && piece.text.size() > longest.size()) {
+      longest = piece.text;
+    }
+  }
+  return longest;
+}
+
+// How many names a scan for `text` is likely to stop at, fewest lowest: by
+// its two least common bytes, less for each byte more (up to eight).
+long expected_stops(const std::string& text) {
+  const auto commonness = [&text](std::size_t i) {
+    return toolkit::byte_commonness(toolkit::ascii_upper(text[i]));
+  };
+  const auto rare = toolkit::two_least_common(text.size(), commonness);
+  return commonness(rare.first) * 64L + commonness(rare.second) -
+         8L * static_cast<long>(std::min<std::size_t>(text.size(), 8));
+}
+
+// The texts a scan of the packed names looks for: one for each alternative
+// of the positive term on the name most likely to be rare, so that every
+// matching name holds one of them. Empty when no term gives such texts (a
+// term on the path, or a wildcard without literal text): then every entry
+// is judged.
+std::vector<std::string> name_scan_texts(const toolkit::words_query& words) {
+  std::vector<std::string> best;
+  long best_cost = 0;
+  for (const toolkit::words_term& term : words.terms()) {
+    if (term.negated || term.alternatives.size() > toolkit::max_byte_pairs) continue;
+    std::vector<std::string> texts;
+    long cost = 0;
+    for (const toolkit::words_alternative& alternative : term.alternatives) {
+      std::string text = longest_literal(alternative);
+      if (alternative.on_path || text.empty()) break;
+      cost = std::max(cost, expected_stops(text)) + 16;
+      texts.push_back(std::move(text));
+    }
+    if (texts.size() != term.alternatives.size()) continue;
+    if (best.empty() || cost < best_cost) {
+      best = std::move(texts);
+      best_cost = cost;
+    }
+  }
+  return best;
+}
+
+// True when the positive literal term `wider` matches every entry that
+// `narrower` does: both one literal on the same part, the narrower's text
+// holding the wider's. In a Unicode list the wider text is ASCII, so that it
+// stands for whole characters of the narrower one.
+bool literal_holds(const toolkit::words_term& narrower, const toolkit::words_term& wider,
+                   bool unicode) {
+  const auto single_literal = [](const toolkit::words_term& term) {
+    return !term.negated && term.alternatives.size() == 1 && !term.alternatives.front().wildcard;
+  };
+  if (!single_literal(narrower) || !single_literal(wider)) return false;
+  const toolkit::words_alternative& in = narrower.alternatives.front();
+  const toolkit::words_alternative& of = wider.alternatives.front();
+  if (in.on_path != of.on_path) return false;
+  const std::string& text = of.pieces.front().text;
+  if (unicode && std::any_of(text.begin(), text.end(),
+                             [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+    return false;
+  }
+  return in.pieces.front().text.find(text) != std::string::npos;
+}
+
+bool same_term(const toolkit::words_term& a, const toolkit::words_term& b) {
+  if (a.negated != b.negated || a.alternatives.size() != b.alternatives.size()) return false;
+  for (std::size_t i = 0; i < a.alternatives.size(); ++i) {
+    const toolkit::words_alternative& x = a.alternatives[i];
+    const toolkit::words_alternative& y = b.alternatives[i];
+    if (x.on_path != y.on_path || x.wildcard != y.wildcard || x.pieces.size() != y.pieces.size()) {
+      return false;
+    }
+    for (std::size_t j = 0; j < x.pieces.size(); ++j) {
+      if (x.pieces[j].kind != y.pieces[j].kind || x.pieces[j].text != y.pieces[j].text) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// True when every entry that matches `narrower` matches `wider`: each term
+// of the wider query is a term of the narrower one, or a literal that one
+// of its literals holds. A query that only grew is not always narrower:
+// `a` to `a|b`, `!a` to `!ab` or an opened quote give more.
+bool narrows(const toolkit::words_query& narrower, const toolkit::words_query& wider) {
+  for (const toolkit::words_term& wide : wider.terms()) {
+    const auto& terms = narrower.terms();
+    const bool implied = std::any_of(terms.begin(), terms.end(), [&](const toolkit::words_term& t) {
+      return same_term(t, wide) || literal_holds(t, wide, narrower.unicode());
+    });
+    if (!implied) return false;
+  }
+  return true;
+}
+
+// The lower-cased bytes every matching name ends with: the last literal of
+// a positive wildcard term on the name that ends without `*`, when a match
+// of it always takes those bytes (in a Unicode list ASCII text without k or
+// s, which the Kelvin sign and the long s fold to). Empty when there is none.
+// Example: name_suffix(words_query("*.PDF !draft", false)) => ".pdf"
+std::string name_suffix(const toolkit::words_query& words) {
+  for (const toolkit::words_term& term : words.terms()) {
+    if (term.negated || term.alternatives.size() != 1) continue;
+    const toolkit::words_alternative& alternative = term.alternatives.front();
+    if (alternative.on_path || !alternative.wildcard) continue;
+    const toolkit::words_piece& last = alternative.pieces.back();
+    if (last.kind != toolkit::words_piece::literal) continue;
+    std::string suffix;
+    for (const char ch : last.text) suffix += toolkit::ascii_lower(ch);
+    const bool fixed = !words.unicode() || std::none_of(suffix.begin(), suffix.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) >= 0x80 || ch == 'k' || ch == 's';
+    });
+    if (fixed) return suffix;
+  }
+  return std::string();
+}
+
+// A single term, one ASCII letter on the name: the kinds of a name answer
+// alone, but for names with bytes above 0x7F.
+bool is_one_letter(const toolkit::words_query& words) {
+  if (words.terms().size() != 1) return false;
+  const toolkit::words_term& term = words.terms().front();
+  if (term.negated || term.alternatives.size() != 1) return false;
+  const toolkit::words_alternative& alternative = term.alternatives.front();
+  if (alternative.on_path || alternative.wildcard) return false;
+  const std::string& text = alternative.pieces.front().text;
+  return text.size() == 1 && toolkit::is_ascii_lower(toolkit::ascii_lower(text[0]));
+}
+
+// For a query of one positive term, the letters of its alternatives that
+// are one ASCII letter on the name: a name that holds any of them in either
+// case matches. Zero otherwise.
+// Example: letters_that_decide(words_query("pdf|d", false)) => 1 << ('d' - 'a')
+std::uint32_t letters_that_decide(const toolkit::words_query& words) {
+  if (words.terms().size() != 1 || words.terms().front().negated) return 0;
+  std::uint32_t letters = 0;
+  for (const toolkit::words_alternative& alternative : words.terms().front().alternatives) {
+    if (alternative.on_path || alternative.wildcard) continue;
+    const char lower = toolkit::ascii_lower(alternative.pieces.front().text[0]);
+    if (alternative.pieces.front().text.size() == 1 && toolkit::is_ascii_lower(lower)) {
+      letters |= std::uint32_t{1} << (lower - 'a');
+    }
+  }
+  return letters;
+}
+
+// For a query of one positive term, the kinds of each of its alternatives
+// (those of its literal pieces, none for one on the path): a name matches
+// only if it holds every kind of one of them. Empty otherwise.
+std::vector<std::uint32_t> kinds_of_alternatives(const toolkit::words_query& words) {
+  std::vector<std::uint32_t> kinds;
+  if (words.terms().size() != 1 || words.terms().front().negated) return kinds;
+  for (const toolkit::words_alternative& alternative : words.terms().front().alternatives) {
+    std::uint32_t each = 0;
+    for (const toolkit::words_piece& piece : alternative.pieces) {
+      if (!alternative.on_path && piece.kind == toolkit::words_piece::literal) {
+        each |= kinds_of_query(piece.text);
+      }
+    }
+    kinds.push_back(each);
+  }
+  return kinds;
+}
+
 // One query's search. Tasks are numbered in list order: first those that
 // check the matches of a previous search (`slices`), then one per chunk from
 // `first_chunk` on, as the chunks are read.
 struct job {
   job(const std::string& text, toolkit::text_encoding encoding)
-      : query(text), kinds(kinds_of_query(text)) {
-    // The searcher's choice of rule for this list and query.
-    if (toolkit::uses_folding(encoding, text)) {
-      folded = std::make_unique<toolkit::folded_name_query>(text);
-    } else {
-      ascii = std::make_unique<toolkit::name_query>(text);
+      : query(text),
+        words(text, toolkit::is_unicode(encoding)),
+        kinds(kinds_of_words(words)),
+        one_letter(is_one_letter(words)),
+        suffix(name_suffix(words)),
+        deciding_letters(letters_that_decide(words)),
+        alternative_kinds(kinds_of_alternatives(words)) {
+    // `*` and the suffix alone: the suffix decides.
+    const auto& terms = words.terms();
+    suffix_decides =
+        !suffix.empty() && terms.size() == 1 &&
+        terms.front().alternatives.front().pieces.size() == 2 &&
+        terms.front().alternatives.front().pieces.front().kind == toolkit::words_piece::any_run;
+    for (const toolkit::words_term& term : words.terms()) {
+      for (const toolkit::words_alternative& alternative : term.alternatives) {
+        reads_path = reads_path || alternative.on_path;
+      }
     }
-    one_letter =
-        ascii && ascii->text().size() == 1 && kinds != 0 && (kinds & letter_kinds) == kinds;
+    // Each scan text by the searcher's rule for this list and text, which
+    // finds a text exactly where the words rule's literal does.
+    for (const std::string& scan_text : name_scan_texts(words)) {
+      if (toolkit::uses_folding(encoding, scan_text)) {
+        folded_texts.push_back(std::make_unique<toolkit::folded_name_query>(scan_text));
+      } else {
+        ascii_texts.push_back(std::make_unique<toolkit::name_query>(scan_text));
+      }
+    }
   }
 
   struct slice {
@@ -93,60 +301,118 @@ struct job {
   };
 
   std::size_t narrowing() const { return slices.size(); }
-  bool empty() const { return ascii && ascii->empty(); }
+  bool empty() const { return words.terms().empty(); }
+  bool scans_names() const { return !ascii_texts.empty() || !folded_texts.empty(); }
 
-  // True when the name [name, name_end) holds the query.
-  bool found_in(const char* name, const char* name_end) const {
-    return ascii ? ascii->found_in(name, name_end) : folded->found_in(name, name_end);
+  // True when the entry numbered `index` in `holder` matches the query.
+  bool accepts(const chunk& holder, std::uint32_t index) const {
+    const std::uint32_t name_kinds = holder.kinds[index];
+    if ((name_kinds & kinds) != kinds) return false;
+    if ((name_kinds & deciding_letters) != 0 && name_kinds != every_kind) return true;
+    if (!alternative_kinds.empty() &&
+        std::none_of(alternative_kinds.begin(), alternative_kinds.end(),
+                     [name_kinds](std::uint32_t each) { return (name_kinds & each) == each; })) {
+      return false;
+    }
+    const char* name_end;
+    const char* name = holder.name_of(index, &name_end);
+    if (!ends_with_suffix(name, name_end)) return false;
+    if (suffix_decides) return true;
+    if (!reads_path) return words.matches(name, name_end, name_end, name_end);
+    const entry whole = holder.entry_at(index);
+    const char* path = whole.path.data();
+    return words.matches(name, name_end, path, path + whole.path.size());
   }
 
-  // Where the query matched in an entry that holds it: the same comparison
-  // as found_in, its place kept.
-  std::vector<match_span> spans_in(const entry& shown) const {
-    const char* name = shown.name.data();
-    const char* name_end = name + shown.name.size();
-    if (empty()) return {};
-    std::size_t begin, end;
-    if (ascii) {
-      const char* at = ascii->find_in(name, name_end);
-      if (at == nullptr) return {};
-      begin = static_cast<std::size_t>(at - name);
-      end = begin + ascii->text().size();
-    } else {
-      const toolkit::folded_query::match found = folded->find_in(name, name_end);
-      if (found.begin == nullptr || found.begin == found.end) return {};
-      begin = static_cast<std::size_t>(found.begin - name);
-      end = static_cast<std::size_t>(found.end - name);
+  // True when the name [name, name_end) ends with the suffix in either case.
+  bool ends_with_suffix(const char* name, const char* name_end) const {
+    const std::size_t size = suffix.size();
+    if (static_cast<std::size_t>(name_end - name) < size) return false;
+    const char* tail = name_end - size;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (toolkit::ascii_lower(tail[i]) != suffix[i]) return false;
     }
-    return {match_span{entry_part::name, begin, end}};
+    return true;
+  }
+
+  // Where the query matched an entry that matches it: the same judgement,
+  // its places kept.
+  std::vector<match_span> spans_in(const entry& shown) const {
+    std::vector<match_span> spans;
+    if (empty()) return spans;
+    const char* name = shown.name.data();
+    const char* path = shown.path.data();
+    std::vector<toolkit::words_span> name_spans, path_spans;
+    words.matched_spans(name, name + shown.name.size(), path, path + shown.path.size(), &name_spans,
+                        &path_spans);
+    const auto add = [&spans](entry_part part, const char* base,
+                              const std::vector<toolkit::words_span>& found) {
+      for (const toolkit::words_span& span : found) {
+        if (span.begin == span.end) continue;
+        spans.push_back({part, static_cast<std::size_t>(span.begin - base),
+                         static_cast<std::size_t>(span.end - base)});
+      }
+    };
+    add(entry_part::name, name, name_spans);
+    add(entry_part::path, path, path_spans);
+    return spans;
   }
 
   // The places in names [names, names_end) (each ending with an LF) where
-  // the query may be, in order: the names before a candidate do not hold it.
+  // one of the scan texts may be, in order: the names before a candidate
+  // hold none of them.
   class candidates {
    public:
-    candidates(const job& searched, const char* names_end) : searched_(searched), end_(names_end) {
-      if (searched.folded) folded_.emplace(*searched.folded, names_end);
+    candidates(const job& searched, const char* names_end) : end_(names_end) {
+      for (const auto& text : searched.ascii_texts) sources_.push_back({text.get(), {}});
+      for (const auto& text : searched.folded_texts) {
+        sources_.push_back({nullptr, {}});
+        sources_.back().folded.emplace(*text, names_end);
+      }
     }
     // The first candidate from the name that starts at `from` on; null when
-    // no name from there on holds the query. `from` never goes back.
+    // no name from there on holds a scan text. `from` never goes back.
     const char* next(const char* from) {
-      return folded_ ? folded_->next(from) : searched_.ascii->next_candidate(from, end_);
+      const char* first = nullptr;
+      for (source& each : sources_) {
+        if (!each.exhausted && (each.at == nullptr || each.at < from)) {
+          each.at = each.ascii != nullptr ? each.ascii->next_candidate(from, end_)
+                                          : each.folded->next(from);
+          each.exhausted = each.at == nullptr;
+        }
+        if (each.at != nullptr && (first == nullptr || each.at < first)) first = each.at;
+      }
+      return first;
     }
 
    private:
-    const job& searched_;
+    struct source {
+      const toolkit::name_query* ascii;
+      std::optional<toolkit::folded_name_query::block_candidates> folded;
+      const char* at = nullptr;  // its last candidate, kept until the names pass it
+      bool exhausted = false;
+    };
     const char* end_;
-    std::optional<toolkit::folded_name_query::block_candidates> folded_;
+    std::vector<source> sources_;
   };
 
   bool cancelled_now() const { return cancelled.load(std::memory_order_relaxed); }
 
   std::string query;
-  std::unique_ptr<toolkit::name_query> ascii;          // the ASCII rule, or
-  std::unique_ptr<toolkit::folded_name_query> folded;  // Unicode folding
-  std::uint32_t kinds;                                 // what every name that holds the query holds
-  bool one_letter = false;    // the query is one ASCII letter: the kinds decide alone
+  toolkit::words_query words;
+  std::uint32_t kinds;      // what every name that matches holds
+  bool one_letter = false;  // one ASCII letter: the kinds decide alone
+  bool reads_path = false;  // a term compares the path
+  // What every matching name ends with: checked first, and where it is
+  // known every entry is judged, which is quicker than a scan that stops at
+  // nearly every name (`*.` while `*.pdf` is typed).
+  std::string suffix;
+  bool suffix_decides = false;                   // the query is `*` and the suffix
+  std::uint32_t deciding_letters;                // a name with one of these letters matches
+  std::vector<std::uint32_t> alternative_kinds;  // a name holds those of one, or no match
+  // The scan texts, by the rule the searcher takes for each.
+  std::vector<std::unique_ptr<toolkit::name_query>> ascii_texts;
+  std::vector<std::unique_ptr<toolkit::folded_name_query>> folded_texts;
   std::shared_ptr<job> base;  // whose matches the slices hold
   std::vector<slice> slices;
   std::size_t first_chunk = 0;
@@ -167,10 +433,7 @@ void narrow_slice(const job& current, const job::slice& slice, task_result& resu
   for (std::size_t i = slice.begin; i < slice.end; ++i) {
     if ((i & cancel_check_mask) == 0 && current.cancelled_now()) return;
     const std::uint32_t index = previous.index_at(i);
-    if ((holder.kinds[index] & current.kinds) != current.kinds) continue;
-    const char* name_end;
-    const char* name = holder.name_of(index, &name_end);
-    if (current.found_in(name, name_end)) result.found.push_back(index);
+    if (current.accepts(holder, index)) result.found.push_back(index);
   }
 }
 
@@ -182,11 +445,7 @@ void scan_kinds(const job& current, const chunk& scanned, task_result& result) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t kinds = scanned.kinds[i];
     if ((kinds & current.kinds) == 0) continue;
-    if (kinds == every_kind) {
-      const char* name_end;
-      const char* name = scanned.name_of(i, &name_end);
-      if (!current.found_in(name, name_end)) continue;
-    }
+    if (kinds == every_kind && !current.accepts(scanned, i)) continue;
     result.found.push_back(i);
   }
 }
@@ -206,12 +465,7 @@ void scan_names(const job& current, const chunk& scanned, task_result& result) {
   int consecutive_hits = 0;
   job::candidates candidates(current, names_end);
   const auto check_name = [&] {
-    const char* name_end;
-    const char* name = scanned.name_of(index, &name_end);
-    if ((scanned.kinds[index] & current.kinds) == current.kinds &&
-        current.found_in(name, name_end)) {
-      result.found.push_back(index);
-    }
+    if (current.accepts(scanned, index)) result.found.push_back(index);
     ++index;
   };
   while (index < count && !current.cancelled_now()) {
@@ -233,12 +487,26 @@ void scan_names(const job& current, const chunk& scanned, task_result& result) {
   }
 }
 
+// Every entry judged: for a query without a name term to scan for, and for
+// those whose cheap checks (a name's ending, its letters) come before a scan
+// that would stop at nearly every name.
+void judge_each(const job& current, const chunk& scanned, task_result& result) {
+  const auto count = static_cast<std::uint32_t>(scanned.count());
+  result.found.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if ((i & cancel_check_mask) == 0 && current.cancelled_now()) return;
+    if (current.accepts(scanned, i)) result.found.push_back(i);
+  }
+}
+
 void scan_chunk(const job& current, const chunk& scanned, task_result& result) {
   result.holder = &scanned;
   if (current.empty()) {
     result.every_count = static_cast<std::uint32_t>(scanned.count());
   } else if (current.one_letter) {
     scan_kinds(current, scanned, result);
+  } else if (!current.scans_names() || !current.suffix.empty() || current.deciding_letters != 0) {
+    judge_each(current, scanned, result);
   } else {
     scan_names(current, scanned, result);
   }
@@ -594,7 +862,7 @@ void search_session::search(const std::string& query) {
     }
   }
   auto next = std::make_shared<job>(query, self.encoding);
-  if (self.previous && query.find(self.previous->query) != std::string::npos) {
+  if (self.previous && narrows(next->words, self.previous->words)) {
     // Every match of the query is a match of the previous one: check only
     // those, in the chunks the previous search finished.
     const job& base = *self.previous;

@@ -142,7 +142,9 @@ void put_path(row_writer& row, const shown_path& shown, int columns, bool select
       if (!row.put_text(ellipsis)) return;
       ellipsis_put = true;
     }
-    const bool in_match = g.offset >= shown.highlight_begin && g.offset < shown.highlight_end;
+    const bool in_match = std::any_of(
+        shown.highlights.begin(), shown.highlights.end(),
+        [&g](const path_highlight& h) { return g.offset >= h.begin && g.offset < h.end; });
     row.style(in_match ? found : base);
     if (!row.put(shown.path, g)) return;
   }
@@ -152,6 +154,10 @@ void put_path(row_writer& row, const shown_path& shown, int columns, bool select
   }
 }
 
+// The query's operators in one line, shown at the end of the count line
+// where it has room.
+constexpr char operators_hint[] = "a b: both  !a: not  a|b: either  *.pdf  \\folder\\  \"a b\"";
+
 std::string count_line(const view_state& state) {
   std::string line = "  " + std::to_string(state.found) + (state.complete ? "" : "+") + " of " +
                      std::to_string(state.entries);
@@ -160,6 +166,14 @@ std::string count_line(const view_state& state) {
   }
   if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
   if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
+  return line;
+}
+
+// The count line, with the operators' hint at its right end when both fit.
+std::string count_line_with_hint(const view_state& state, int columns) {
+  std::string line = count_line(state);
+  const int room = columns - text_width(line) - text_width(operators_hint) - 2;
+  if (room >= 0) line += std::string(static_cast<std::size_t>(room) + 2, ' ') + operators_hint;
   return line;
 }
 
@@ -199,7 +213,7 @@ frame make_frame(const view_state& state) {
   if (rows >= 2) {
     row_writer count_row(columns);
     count_row.style(count_style);
-    count_row.put_text(count_line(state));
+    count_row.put_text(count_line_with_hint(state, columns));
     made.rows.push_back(count_row.finish());
   }
   const int shown_rows = path_rows(state.size);
@@ -231,7 +245,7 @@ std::string draw(const frame* before, const frame& now) {
 
 std::string shorten_path(std::string_view path, int columns) {
   row_writer row(columns);
-  put_path(row, shown_path{path, 0, 0}, columns, false);
+  put_path(row, shown_path{path, {}}, columns, false);
   std::string styled = row.finish();
   // Only the plain text: drop the style sequences.
   std::string plain;
@@ -248,19 +262,28 @@ std::string shorten_path(std::string_view path, int columns) {
 shown_path path_with_match(const entry& match) {
   const std::string_view path = match.path;
   const std::string_view name = match.name;
+  shown_path shown{path, {}};
+  // Where the name shows in the path, found once.
+  std::size_t name_at = std::string_view::npos;
+  bool name_looked_for = false;
   for (const match_span& span : match.spans) {
-    if (span.part == entry_part::path) return {path, span.begin, span.end};
-    std::size_t name_at = std::string_view::npos;
-    if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) {
-      name_at = path.size() - name.size();
-    } else if (!name.empty()) {
-      name_at = path.rfind(name);
+    if (span.part == entry_part::path) {
+      shown.highlights.push_back({span.begin, span.end});
+      continue;
+    }
+    if (!name_looked_for) {
+      name_looked_for = true;
+      if (path.size() >= name.size() && path.substr(path.size() - name.size()) == name) {
+        name_at = path.size() - name.size();
+      } else if (!name.empty()) {
+        name_at = path.rfind(name);
+      }
     }
     if (name_at != std::string_view::npos) {
-      return {path, name_at + span.begin, name_at + span.end};
+      shown.highlights.push_back({name_at + span.begin, name_at + span.end});
     }
   }
-  return {path, 0, 0};
+  return shown;
 }
 
 }  // namespace finder

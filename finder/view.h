@@ -18,12 +18,16 @@
 
 namespace finder {
 
-// A path to show, with the bytes [highlight_begin, highlight_end) of it that
-// the query matched (an empty range for none).
+// A range of bytes [begin, end) of a shown path that the query matched.
+struct path_highlight {
+  std::size_t begin, end;
+};
+
+// A path to show, with the parts of it that the query matched (none, one or
+// several, in no particular order).
 struct shown_path {
   std::string_view path;
-  std::size_t highlight_begin = 0;
-  std::size_t highlight_end = 0;
+  std::vector<path_highlight> highlights;
 };
 
 struct view_state {
@@ -64,11 +68,10 @@ std::string draw(const frame* before, const frame& now);
 // Example: shorten_path("C:\\very\\long\\a.txt", 12) => "C:\\ve…\\a.txt"
 std::string shorten_path(std::string_view path, int columns);
 
-// The path of `match` with the first of its spans that shows in the path: a
-// span of the path itself, or one of the name where the path ends with the
-// name (as the arranger writes it) or, else, holds it; an empty range when
-// none shows.
-// Example: path_with_match({"Plan.TXT", "C:\\Docs\\Plan.TXT", {{name, 0, 2}}}) => {8, 10}
+// The path of `match` with each of its spans that shows in the path: a span
+// of the path itself, or one of the name where the path ends with the name
+// (as the arranger writes it) or, else, holds it.
+// Example: path_with_match({"Plan.TXT", "C:\\Docs\\Plan.TXT", {{name, 0, 2}}}) => {{8, 10}}
 shown_path path_with_match(const entry& match);
 
 }  // namespace finder

@@ -15,8 +15,10 @@
 #include "session.h"
 #include "support/bytes.h"
 #include "support/scratch_dir.h"
+#include "support/words_model.h"
 #include "toolkit/detail/name_search.h"
 #include "toolkit/detail/output.h"
+#include "toolkit/detail/words_search.h"
 #include "toolkit/lines.h"
 
 namespace {
@@ -39,14 +41,14 @@ class in_scratch_dir {
   std::filesystem::path previous_;
 };
 
-// What the searcher writes to results.txt for `query` over `list`.
+// What `searcher --words` writes to results.txt for `query` over `list`.
 std::string searcher_results(const std::string& list, const std::string& query) {
   const scratch_dir dir;
   dir.write("file_arranged.txt", list);
   std::FILE* file = toolkit::open_list_file((dir / "file_arranged.txt").string().c_str());
   toolkit::block_reader reader(file);
   std::string found = toolkit::is_unicode(reader.encoding()) ? toolkit::utf8_mark : "";
-  toolkit::search_list(reader, query, [&](const char* data, std::size_t size) {
+  toolkit::search_list_words(reader, query, [&](const char* data, std::size_t size) {
     found.append(data, size);
     return true;
   });
@@ -201,6 +203,13 @@ TEST(FinderSession, NarrowedAndCancelledSearchesAnswerAsAFreshOne) {
       {"one letter, then another", {"a", "x", "e"}},
       {"a query without matches grows", {"qq", "qqq", "q"}},
       {"cleared", {"bab", ""}},
+      // Under the words rule a longer query may find more: never narrowed.
+      {"an alternative added", {"ab", "ab|", "ab|x"}},
+      {"a negated word grows", {"!a", "!ab"}},
+      {"a quote opened", {"a", "a \"", "a \"b"}},
+      {"a wildcard", {"b", "b*", "b*e"}},
+      {"a word taken away", {"a b", "a"}},
+      {"words added and grown", {"a", "a b", "a be", "a be !x"}},
   };
   list_maker make(9);
   const std::string list = make.list(80000);
@@ -209,6 +218,64 @@ TEST(FinderSession, NarrowedAndCancelledSearchesAnswerAsAFreshOne) {
     EXPECT_TRUE(finder_results(list, each.queries, true) == expected) << each.label << ", waiting";
     EXPECT_TRUE(finder_results(list, each.queries, false) == expected)
         << each.label << ", cancelling";
+  }
+}
+
+// Queries built from the operators, over random lists in both kinds: the
+// session finds what the plain model of the rule finds, typed key by key
+// (each prefix narrowing or not) and searched afresh; each shown match's
+// spans lie inside its name or path.
+TEST(FinderSession, FindsWhatTheWordsModelFinds) {
+  static const char* const words[] = {
+      "a",        "b",       "e",  "k",   "s",     "x",        ".",
+      "ab",       "be",      "\\", "d\\", "C:\\d", "\xc3\xa9", "\xe2\x84\xaa",
+      "\xc3\x9f", "\xd0\xb6"};
+  static const char* const operators[] = {"", "", "!", "*", "?", "|", "\"", " "};
+  list_maker make(21);
+  for (int round = 0; round < 40; ++round) {
+    const std::string text = make.list(300 + make.below(3000));
+    // 8-bit or UTF-8 lists: the model reads both as the searcher does.
+    const std::string list = make.below(2) == 0 ? "\xEF\xBB\xBF" + text : text;
+    std::string query;
+    // First the names' ends, which the finder checks on its own: letters
+    // that other characters fold to, and non-ASCII ones.
+    static const char* const ends[] = {"*k", "*s", "*.", "*e !a", "*\xc3\xa9", "*b?", "a*K"};
+    if (round < static_cast<int>(std::size(ends))) query = ends[round];
+    for (std::size_t i = query.empty() ? 1 + make.below(6) : 0; i > 0; --i) {
+      query += operators[make.below(std::size(operators))];
+      query += words[make.below(std::size(words))];
+      if (make.below(3) == 0) query += ' ';
+    }
+    std::vector<std::string> typed;
+    for (std::size_t size = 1; size <= query.size(); ++size) typed.push_back(query.substr(0, size));
+    std::string expected;
+    const bool unicode = list.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string model = testing_support::model_words_results(query, list);
+    if (unicode) expected = toolkit::utf8_mark;
+    for (char ch : model) {
+      if (ch == '\n') {
+        expected += toolkit::line_end;
+      } else {
+        expected += ch;
+      }
+    }
+    EXPECT_TRUE(finder_results(list, typed, true) == expected) << shown(query) << ", typed";
+    EXPECT_TRUE(finder_results(list, {query}, true) == expected) << shown(query);
+
+    const in_scratch_dir here;
+    here.dir().write("file_arranged.txt", list);
+    finder::search_session session(2);
+    session.load("file_arranged.txt");
+    session.search(query);
+    session.wait();
+    for (const finder::entry& match : session.matches(0, 50)) {
+      for (const finder::match_span& span : match.spans) {
+        const std::string_view part =
+            span.part == finder::entry_part::name ? match.name : match.path;
+        ASSERT_LT(span.begin, span.end) << shown(query);
+        ASSERT_LE(span.end, part.size()) << shown(query);
+      }
+    }
   }
 }
 
@@ -281,6 +348,47 @@ TEST(FinderSession, SpansAreWhereTheQueryMatchedTheName) {
     EXPECT_EQ(shown[0].spans[0].part, finder::entry_part::name) << row.label;
     EXPECT_EQ(shown[0].spans[0].begin, row.begin) << row.label;
     EXPECT_EQ(shown[0].spans[0].end, row.end) << row.label;
+  }
+}
+
+// Under several words, every part each positive term matched is a span: of
+// the name, or of the path for a folder term; negated terms add none.
+TEST(FinderSession, SpansAreEveryPartTheWordsMatched) {
+  using finder::entry_part;
+  const struct {
+    const char* label;
+    std::string list;
+    std::string query;
+    std::vector<finder::match_span> spans;
+  } cases[] = {
+      {"two words",
+       "2014 Budget.xlsx|C:\\W\\2014 Budget.xlsx\n",
+       "budget 2014",
+       {{entry_part::name, 5, 11}, {entry_part::name, 0, 4}}},
+      {"a wildcard's literal pieces",
+       "Plan.PDF|C:\\Plan.PDF\n",
+       "p*.pdf !draft",
+       {{entry_part::name, 0, 1}, {entry_part::name, 4, 8}}},
+      {"alternatives and a folder",
+       "a.docx|C:\\Projects\\a.docx\n",
+       "pdf|docx \\Projects\\",
+       {{entry_part::name, 2, 6}, {entry_part::path, 2, 12}}},
+  };
+  for (const auto& row : cases) {
+    const in_scratch_dir here;
+    here.dir().write("file_arranged.txt", row.list);
+    finder::search_session session(2);
+    ASSERT_TRUE(session.load("file_arranged.txt"));
+    session.search(row.query);
+    session.wait();
+    const std::vector<finder::entry> found = session.matches(0, 1);
+    ASSERT_EQ(found.size(), 1u) << row.label;
+    ASSERT_EQ(found[0].spans.size(), row.spans.size()) << row.label;
+    for (std::size_t i = 0; i < row.spans.size(); ++i) {
+      EXPECT_EQ(found[0].spans[i].part, row.spans[i].part) << row.label << " " << i;
+      EXPECT_EQ(found[0].spans[i].begin, row.spans[i].begin) << row.label << " " << i;
+      EXPECT_EQ(found[0].spans[i].end, row.spans[i].end) << row.label << " " << i;
+    }
   }
 }
 

@@ -85,24 +85,31 @@ TEST(FinderView, PlacesTheMatchOfTheNameInThePath) {
     const char* name;
     const char* path;
     std::vector<finder::match_span> spans;
-    std::size_t begin, end;
+    std::vector<std::pair<std::size_t, std::size_t>> highlights;
   } cases[] = {
-      {"Plan.TXT", "C:\\Docs\\Plan.TXT", {{entry_part::name, 0, 4}}, 8, 12},
+      {"Plan.TXT", "C:\\Docs\\Plan.TXT", {{entry_part::name, 0, 4}}, {{8, 12}}},
       // The path ends with the name: the name's place, not the folder's.
-      {"plan.txt", "C:\\plan\\plan.txt", {{entry_part::name, 0, 4}}, 8, 12},
+      {"plan.txt", "C:\\plan\\plan.txt", {{entry_part::name, 0, 4}}, {{8, 12}}},
       // A name with "/" in it, as a hand-made list may have.
-      {"a/b.txt", "C:\\x\\a/b.txt", {{entry_part::name, 0, 3}}, 5, 8},
+      {"a/b.txt", "C:\\x\\a/b.txt", {{entry_part::name, 0, 3}}, {{5, 8}}},
       // A path that holds the name elsewhere, and one that does not hold it.
-      {"Plan", "C:\\Plan\\x.txt", {{entry_part::name, 1, 3}}, 4, 6},
-      {"other", "C:\\x.txt", {{entry_part::name, 0, 2}}, 0, 0},
+      {"Plan", "C:\\Plan\\x.txt", {{entry_part::name, 1, 3}}, {{4, 6}}},
+      {"other", "C:\\x.txt", {{entry_part::name, 0, 2}}, {}},
       // A span of the path itself, and no span.
-      {"x", "C:\\a|b\\x", {{entry_part::path, 3, 6}}, 3, 6},
-      {"x", "C:\\x", {}, 0, 0},
+      {"x", "C:\\a|b\\x", {{entry_part::path, 3, 6}}, {{3, 6}}},
+      {"x", "C:\\x", {}, {}},
+      // Several words: each part of the name, and a folder of the path.
+      {"2014 Budget.xlsx",
+       "C:\\Work\\2014 Budget.xlsx",
+       {{entry_part::name, 5, 11}, {entry_part::name, 0, 4}, {entry_part::path, 2, 8}},
+       {{13, 19}, {8, 12}, {2, 8}}},
   };
   for (const auto& row : cases) {
     const finder::shown_path shown = finder::path_with_match({row.name, row.path, row.spans});
-    EXPECT_EQ(shown.highlight_begin, row.begin) << row.path;
-    EXPECT_EQ(shown.highlight_end, row.end) << row.path;
+    std::vector<std::pair<std::size_t, std::size_t>> highlights;
+    for (const finder::path_highlight& h : shown.highlights)
+      highlights.emplace_back(h.begin, h.end);
+    EXPECT_EQ(highlights, row.highlights) << row.path;
   }
 }
 
@@ -114,10 +121,21 @@ finder::view_state example_state(int rows, int columns) {
   state.complete = true;
   state.entries = 10;
   state.loaded = true;
-  state.paths = {{"C:\\Docs\\Plan.txt", 8, 10}, {"C:\\x\\apple.txt", 7, 9}};
+  state.paths = {{"C:\\Docs\\Plan.txt", {{8, 10}}}, {"C:\\x\\apple.txt", {{7, 9}}}};
   state.selected = 1;
   state.size = {rows, columns};
   return state;
+}
+
+// The query's operators show at the right of the count line where both fit,
+// and never push the count away.
+TEST(FinderView, ShowsTheOperatorsWhereTheCountLineHasRoom) {
+  const std::string hint = "a b: both  !a: not  a|b: either  *.pdf  \\folder\\  \"a b\"";
+  const std::string wide = plain(finder::make_frame(example_state(5, 80)).rows[1]);
+  EXPECT_EQ(wide.substr(0, 11), "  2 of 10  ");
+  EXPECT_EQ(wide.size(), 80u);
+  EXPECT_EQ(wide.substr(80 - hint.size()), hint);
+  EXPECT_EQ(plain(finder::make_frame(example_state(5, 60)).rows[1]), "  2 of 10");
 }
 
 TEST(FinderView, LaysOutQueryCountAndPaths) {

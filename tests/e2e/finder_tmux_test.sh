@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The finder end to end in a real terminal: tmux runs it in a window of its
 # own, keys go in with send-keys, the screen comes back with capture-pane.
-# Enter must leave searchquery.txt and results.txt exactly as the searcher
-# writes them for that query, and print the selected path; Esc must leave no
-# file; either way the terminal's settings afterwards equal those before.
+# Enter must leave searchquery.txt and results.txt exactly as `searcher
+# --words` writes them for that query, and print the selected path; Esc must
+# leave no file; either way the terminal's settings afterwards equal those before.
 #
-# Also: a query and Enter sent at once act on that query; the list rewritten
+# Also: a query and Enter sent at once act on that query, words and
+# operators included; the list rewritten
 # by the arranger in another window while the finder shows it is kept, paged
 # to its end, told as changed, and read again with F5.
 #
@@ -113,11 +114,11 @@ finish 0
 [ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\Pictures\planet.png' ] ||
   fail "printed '$(cat "$scratch/chosen.txt")', not the selected path"
 
-# The searcher, given the query file the finder wrote, writes the same results.
+# searcher --words, given the query file the finder wrote, writes the same results.
 by_searcher=$scratch/by_searcher
 mkdir "$by_searcher"
 cp "$taken/file_arranged.txt" "$taken/searchquery.txt" "$by_searcher/"
-(cd "$by_searcher" && "${runner[@]}" "$searcher" </dev/null >/dev/null)
+(cd "$by_searcher" && "${runner[@]}" "$searcher" --words </dev/null >/dev/null)
 [ "$(tr -d '\r' <"$taken/searchquery.txt")" = pla ] ||
   fail "searchquery.txt holds '$(cat "$taken/searchquery.txt")'"
 cmp "$taken/results.txt" "$by_searcher/results.txt" || fail "results.txt differs from the searcher's"
@@ -151,13 +152,13 @@ for leave in Escape C-c; do
 done
 
 # same_as_searcher <folder> <query>: searchquery.txt holds the query and
-# results.txt is what the searcher writes for it on the folder's list.
+# results.txt is what `searcher --words` writes for it on the folder's list.
 same_as_searcher() {
   local by_searcher=$scratch/by_searcher_$RANDOM
   mkdir "$by_searcher"
   cp "$1/file_arranged.txt" "$by_searcher/"
   printf '%s\r\n' "$2" >"$by_searcher/searchquery.txt"
-  (cd "$by_searcher" && "${runner[@]}" "$searcher" </dev/null >/dev/null)
+  (cd "$by_searcher" && "${runner[@]}" "$searcher" --words </dev/null >/dev/null)
   [ "$(tr -d '\r' <"$1/searchquery.txt")" = "$2" ] ||
     fail "searchquery.txt holds '$(cat "$1/searchquery.txt")', not '$2'"
   cmp "$1/results.txt" "$by_searcher/results.txt" || fail "results.txt differs from the searcher's for '$2'"
@@ -175,6 +176,21 @@ tmux -L "$socket" send-keys -t finder "plan" Enter
 finish 0
 same_as_searcher "$pasted" plan
 echo "A query and Enter at once: that query's results and path"
+
+# Queries of several words and operators, pasted with Enter: each answered
+# under the words rule, as searcher --words answers it.
+for query in 'plan 2024' '*.txt !notes' 'docx|png \Daten\' '"plan 2"'; do
+  words=$scratch/words_$RANDOM
+  mkdir "$words"
+  make_list "$words"
+  start "$words"
+  tmux -L "$socket" send-keys -t finder -l "$query"
+  tmux -L "$socket" send-keys -t finder Enter
+  finish 0
+  [ -s "$scratch/chosen.txt" ] || fail "nothing printed for '$query'"
+  same_as_searcher "$words" "$query"
+done
+echo "Words and operators: each query's results as searcher --words writes them"
 
 # paths_file <count> <prefix>: a source list of <count> Windows paths.
 paths_file() {

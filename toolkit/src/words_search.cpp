@@ -13,6 +13,7 @@
 #include "toolkit/detail/byte_scan.h"
 #include "toolkit/detail/folded_name_query.h"
 #include "toolkit/detail/line_index.h"
+#include "toolkit/detail/line_walk.h"
 #include "toolkit/detail/name_query.h"
 
 namespace toolkit {
@@ -115,16 +116,6 @@ class block_candidates {
   std::vector<bool> done_;          // the scan has no candidate left
 };
 
-// Judges the lines of the window at `line` one by one: for a window that
-// holds a NUL, which the line index does not take.
-const char* judge_window_by_lines(const char* line, const char* block_end, const words_query& query,
-                                  char*& out) {
-  const std::size_t left = static_cast<std::size_t>(block_end - line);
-  const char* window_end = line + std::min(left, line_index::window_size);
-  while (line < window_end) line = judge_line(line, block_end, query, out);
-  return line;
-}
-
 // Judges the lines that start in the window of the block that begins at
 // `line`, taken apart through a line index of that window, and returns where
 // the next line starts: for queries that judge every line.
@@ -132,46 +123,29 @@ const char* judge_window(const char* line, const char* block_end, const words_qu
                          line_index& index, char*& out) {
   const char probe = query.first_term_byte();
   const line_index::first_byte first{probe != '\0', ascii_fold_bits(probe), probe};
-  if (!index.build(line, block_end, first)) {
-    return judge_window_by_lines(line, block_end, query, out);
-  }
-  const char* const window_start = line;
-  const char* const window_end = index.end();
-  const auto next_separator = [&index](const char* from, const char* limit) {
-    return index.next_separator(from, limit);
-  };
   const bool one_byte = query.first_term_is_one_byte();
   char* written = out;  // kept in a register: the paths' bytes cannot change it
-  while (line < window_end) {
-    const char* feed = index.next_feed(line, window_end);
-    if (feed == nullptr) {
-      // The line runs past the window: past the block's end, or too long
-      // for a window, it is taken apart directly; else the next window
-      // starts with it.
-      if (window_end == block_end || line == window_start) {
-        line = judge_line(line, block_end, query, written);
-      }
-      break;
-    }
-    const arranged_line parts =
-        split_arranged_line(line, feed, /*at_line_feed=*/true, next_separator);
-    line = feed + 1;
-    if (!parts.has_path()) continue;
-    // Whether a line is found is as good as random where most are: the path
-    // is written every time and kept or not without a branch.
-    char* after_path =
-        copy_line(written, parts.path, parts.path_end, /*break_end=*/line, block_end);
-    // The index tells whether a name holds the first term's first byte;
-    // for a one-byte literal that is the whole comparison.
-    const bool holds_byte = first.wanted && index.any_start(parts.name, parts.name_end);
-    const bool found = first.wanted && (one_byte || !holds_byte)
-                           ? query.matches_given_first(holds_byte, parts.name, parts.name_end,
-                                                       parts.path, parts.path_end)
-                           : query.matches(parts.name, parts.name_end, parts.path, parts.path_end);
-    written = found ? after_path : written;
-  }
+  const char* next = walk_window(
+      line, block_end, index, first,
+      [&](const char*, const char* feed, const arranged_line& parts) {
+        if (!parts.has_path()) return;
+        // Whether a line is found is as good as random where most are: the
+        // path is written every time and kept or not without a branch.
+        char* after_path =
+            copy_line(written, parts.path, parts.path_end, /*break_end=*/feed + 1, block_end);
+        // The index tells whether a name holds the first term's first byte;
+        // for a one-byte literal that is the whole comparison.
+        const bool holds_byte = first.wanted && index.any_start(parts.name, parts.name_end);
+        const bool found =
+            first.wanted && (one_byte || !holds_byte)
+                ? query.matches_given_first(holds_byte, parts.name, parts.name_end, parts.path,
+                                            parts.path_end)
+                : query.matches(parts.name, parts.name_end, parts.path, parts.path_end);
+        written = found ? after_path : written;
+      },
+      [&](const char* alone) { return judge_line(alone, block_end, query, written); });
   out = written;
-  return line;
+  return next;
 }
 
 }  // namespace
