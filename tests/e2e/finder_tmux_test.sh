@@ -206,3 +206,43 @@ finish 0
 same_as_searcher "$rewritten" "report 0004"
 echo "The list rewritten under it: kept, paged to its end, told, read again with F5"
 
+
+# No list yet: the searcher's message and the offer to make the lists (on
+# Windows, Enter lists every fixed drive; elsewhere the lister command is
+# shown); Esc leaves as before, with no file made.
+empty=$scratch/empty
+mkdir "$empty"
+start "$empty" "wan't found."
+waits_for "Esc leaves."
+if [ ${#runner[@]} -eq 0 ]; then
+  waits_for 'lister /mnt/c=C:\'
+else
+  waits_for "Press Enter to list every fixed drive"
+fi
+keys Escape
+finish 2
+[ -z "$(ls -A "$empty")" ] || fail "Esc on the offer left files: $(ls -A "$empty")"
+echo "No list: the offer shown, Esc leaves with nothing made"
+
+# Ctrl+Y copies the selected path: on a terminal through OSC 52, which tmux
+# takes with set-clipboard on; on Windows to the clipboard. The finder stays
+# open and says so. Ctrl+O and Ctrl+F answer in the view (off Windows: that
+# opening is for Windows).
+actions=$scratch/actions
+mkdir "$actions"
+make_list "$actions"
+start "$actions"
+tmux -L "$socket" set -g set-clipboard on
+keys pla Down C-y
+waits_for "Copied"
+if [ ${#runner[@]} -eq 0 ]; then
+  [ "$(tmux -L "$socket" show-buffer)" = 'C:\Pictures\planet.png' ] ||
+    fail "tmux's clipboard holds '$(tmux -L "$socket" show-buffer)'"
+  keys C-o
+  waits_for "Opening is for Windows paths"
+  keys C-f
+  waits_for "Opening is for Windows paths"
+fi
+keys Escape
+finish 1
+echo "Ctrl+Y: the selected path copied, the finder still open"
