@@ -94,7 +94,7 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
         row_text(3,
                  std::to_string(now.folders) + " folders, " + std::to_string(now.files) + " files",
                  columns) +
-        row_text(4, "reading " + now.current_folder, columns));
+        row_text(4, "reading " + fitted(now.current_folder, columns - 8), columns));
     const toolkit::terminal_event event = screen.next_event(progress_ms);
     const bool leave = event.what == toolkit::terminal_event::kind::closed ||
                        (event.what == toolkit::terminal_event::kind::key &&
