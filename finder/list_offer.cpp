@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 
@@ -132,6 +133,20 @@ bool offer_lists(toolkit::terminal& screen, const std::string& missing,
   if (!screen.write(text + "\x1b[?25h")) return false;
   if (wait_for_answer(screen, /*enter_goes=*/!roots.empty()) == answer::leave) return false;
   return make_lists(screen, roots);
+}
+
+std::vector<toolkit::list_root> roots_to_offer() {
+  const char* asked = std::getenv("FINDER_LIST_ROOT");
+  if (asked == nullptr || *asked == '\0') return toolkit::fixed_drive_roots();
+  std::string folder = asked;
+  std::string name = folder;
+  const std::size_t equals = folder.find('=');
+  if (equals != std::string::npos) {
+    name = folder.substr(equals + 1);
+    folder.resize(equals);
+  }
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  return {{folder, name}};
 }
 
 }  // namespace finder

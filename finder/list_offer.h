@@ -21,6 +21,11 @@ namespace finder {
 bool offer_lists(toolkit::terminal& screen, const std::string& missing,
                  const std::vector<toolkit::list_root>& roots);
 
+// The folders the offer lists: every fixed drive (none off Windows). For
+// tests, FINDER_LIST_ROOT=FOLDER or FOLDER=NAME (as lister takes them on
+// Linux) stands for them, so that no test lists a whole drive.
+std::vector<toolkit::list_root> roots_to_offer();
+
 }  // namespace finder
 
 #endif  // FINDER_LIST_OFFER_H_

@@ -12,7 +12,6 @@
 #include "outputs.h"
 #include "session.h"
 #include "toolkit/detail/command_line.h"
-#include "toolkit/detail/folder_reader.h"
 #include "toolkit/detail/opener.h"
 #include "toolkit/detail/output.h"
 #include "toolkit/detail/terminal.h"
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
     // The searcher's message, "wan't" and all (README: the error table),
     // with the offer to make the lists here.
     const std::string missing = "Error.  'file_arranged.txt' wan't found.";
-    if (!finder::offer_lists(*screen, missing, toolkit::fixed_drive_roots())) return failed_exit;
+    if (!finder::offer_lists(*screen, missing, finder::roots_to_offer())) return failed_exit;
     if (!session.load("file_arranged.txt")) {
       finder::show_and_wait(*screen, missing + "\r\n");
       return failed_exit;

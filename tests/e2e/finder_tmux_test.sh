@@ -224,6 +224,34 @@ finish 2
 [ -z "$(ls -A "$empty")" ] || fail "Esc on the offer left files: $(ls -A "$empty")"
 echo "No list: the offer shown, Esc leaves with nothing made"
 
+# Enter on the offer lists the folders (a small tree standing for the fixed
+# drives), showing its progress, and the search starts on the new lists,
+# which are the lister's.
+made=$scratch/made
+tree=$scratch/tree
+mkdir -p "$made" "$tree/sub"
+echo plan >"$tree/sub/plan.txt"
+echo readme >"$tree/readme.txt"
+if [ ${#runner[@]} -eq 0 ]; then
+  export FINDER_LIST_ROOT="$tree=T:"
+  tree_name='T:'
+else
+  tree_name="Z:${tree//\//\\}"
+  export FINDER_LIST_ROOT=$tree_name
+fi
+start "$made" "Esc leaves."
+waits_for "Press Enter to list every fixed drive ("
+keys Enter
+waits_for " of 3"
+waits_for "${tree_name}\\sub\\plan.txt"
+keys Escape
+finish 1
+unset FINDER_LIST_ROOT
+printf '\xEF\xBB\xBF%s\\readme.txt\n%s\\sub\n%s\\sub\\plan.txt\n' "$tree_name" "$tree_name" "$tree_name" |
+  { if [ ${#runner[@]} -eq 0 ]; then cat; else sed 's/$/\r/'; fi; } >"$scratch/file.expected"
+cmp "$made/file.txt" "$scratch/file.expected" || fail "file.txt made by the finder: $(cat -A "$made/file.txt")"
+echo "No list: Enter lists the folders and the search starts on the new lists"
+
 # Ctrl+Y copies the selected path: on a terminal through OSC 52, which tmux
 # takes with set-clipboard on; on Windows to the clipboard. The finder stays
 # open and says so. Ctrl+O and Ctrl+F answer in the view (off Windows: that
