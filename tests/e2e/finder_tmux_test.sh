@@ -274,3 +274,30 @@ fi
 keys Escape
 finish 1
 echo "Ctrl+Y: the selected path copied, the finder still open"
+
+# Ctrl+O on Windows: the shell runs the very file named "a & calc.exe" (a
+# program that writes the name it was started under beside itself), with
+# no command line to split the name at "&" and run "a.exe".
+if [ -n "${OPENED_PROBE:-}" ]; then
+  opened=$scratch/opened
+  mkdir "$opened"
+  cp "$OPENED_PROBE" "$opened/a & calc.exe"
+  cp "$OPENED_PROBE" "$opened/a.exe"
+  windows_opened="Z:${opened//\//\\}"
+  printf '\xEF\xBB\xBFa & calc.exe|%s\\a & calc.exe\r\na.exe|%s\\a.exe\r\n' \
+    "$windows_opened" "$windows_opened" >"$opened/file_arranged.txt"
+  start "$opened" " of 2"
+  keys calc
+  waits_for "1 of 2"
+  keys C-o
+  waits_for "Opened."
+  for _ in $(seq 300); do
+    [ -s "$opened/opened_by.txt" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$opened/opened_by.txt" 2>/dev/null)" = "a & calc.exe" ] ||
+    fail "Ctrl+O ran '$(cat "$opened/opened_by.txt" 2>/dev/null)', not 'a & calc.exe'"
+  keys Escape
+  finish 1
+  echo "Ctrl+O: the file named 'a & calc.exe' opened as one argument"
+fi
