@@ -151,4 +151,18 @@ TEST(ClipboardSequence, IsOsc52WithTheTextInBase64) {
   for (const row& r : rows) EXPECT_EQ(toolkit::clipboard_sequence(r.text), r.sequence) << r.text;
 }
 
+TEST(ExplorerSelectCommand, QuotesThePathAsOneArgument) {
+  struct row {
+    std::wstring path, command;
+  };
+  const row rows[] = {
+      {L"C:\\a & calc.exe", L"explorer.exe /select,\"C:\\a & calc.exe\""},
+      {L"\\\\server\\share\\x, y %PATH% ^ | .txt",
+       L"explorer.exe /select,\"\\\\server\\share\\x, y %PATH% ^ | .txt\""},
+      // A quote would end the argument early: refused.
+      {L"C:\\a\" & calc.exe", L""},
+  };
+  for (const row& r : rows) EXPECT_EQ(toolkit::explorer_select_command(r.path), r.command);
+}
+
 }  // namespace

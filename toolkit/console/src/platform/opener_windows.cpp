@@ -1,6 +1,6 @@
 // The opener on Windows: the shell opens the file and shows its folder, the
 // clipboard takes the path as Unicode text. The path always goes to the
-// system as one string of its own (ShellExecuteW's file, a parsed shell
+// system as one string of its own (ShellExecuteExW's file, a parsed shell
 // item), never inside a command line, so no character of a name can add a
 // command.
 #include <windows.h>
@@ -27,7 +27,7 @@ std::wstring wide_path(const held_path& path) {
   return wide;
 }
 
-// Why the shell could not open a path, from ShellExecuteW's answer.
+// Why the shell could not open a path, from ShellExecuteExW's hInstApp.
 std::string shell_error(INT_PTR code) {
   switch (code) {
     case SE_ERR_FNF:
@@ -43,6 +43,27 @@ std::string shell_error(INT_PTR code) {
   }
 }
 
+// Starts the Windows folder `explorer.exe /select,"file"` without a shell:
+// for a system whose shell cannot open a folder at an item itself.
+bool start_explorer_selecting(const std::wstring& file) {
+  std::wstring command = explorer_select_command(file);
+  wchar_t windows[MAX_PATH];
+  const UINT size = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (command.empty() || size == 0 || size >= MAX_PATH) return false;
+  const std::wstring program = std::wstring(windows, size) + L"\\explorer.exe";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  // DETACHED_PROCESS: no console of ours for it to write on.
+  if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                      nullptr, nullptr, &startup, &started)) {
+    return false;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
 class shell_opener : public opener {
  public:
   // The shell's calls want COM on the calling thread; it stays for the
@@ -56,10 +77,17 @@ class shell_opener : public opener {
 
   action_outcome open_file(const held_path& path) override {
     const std::wstring file = wide_path(path);
-    // The default verb, the path as the file and no parameters.
-    const auto code = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (code <= 32) return {false, "Could not open it: " + shell_error(code)};
+    // The default verb, the path as the file and no parameters. A console
+    // program gets a console of its own instead of drawing over the view.
+    SHELLEXECUTEINFOW request{};
+    request.cbSize = sizeof request;
+    request.fMask = SEE_MASK_NO_CONSOLE | SEE_MASK_NOASYNC;
+    request.lpFile = file.c_str();
+    request.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&request)) {
+      return {false,
+              "Could not open it: " + shell_error(reinterpret_cast<INT_PTR>(request.hInstApp))};
+    }
     return {true, "Opened."};
   }
 
@@ -70,8 +98,8 @@ class shell_opener : public opener {
       return {false, "Could not open its folder: it is not there."};
     const HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     CoTaskMemFree(item);
-    if (FAILED(shown)) return {false, "Could not open its folder."};
-    return {true, "Opened its folder."};
+    if (SUCCEEDED(shown) || start_explorer_selecting(file)) return {true, "Opened its folder."};
+    return {false, "Could not open its folder."};
   }
 
   action_outcome copy_path(const held_path& path) override {

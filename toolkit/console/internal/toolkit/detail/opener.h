@@ -45,7 +45,8 @@ class opener {
 };
 
 // The system's opener. Windows: ShellExecuteW, SHOpenFolderAndSelectItems
-// and the clipboard as Unicode text. Elsewhere: copy_path writes the
+// (or, where it fails, explorer_select_command) and the clipboard as Unicode
+// text. Elsewhere: copy_path writes the
 // clipboard_sequence to `screen`, and opening answers that it is for Windows
 // paths on Windows. `screen` must outlive the opener.
 std::unique_ptr<opener> system_opener(terminal& screen);
@@ -54,6 +55,13 @@ std::unique_ptr<opener> system_opener(terminal& screen);
 // ESC ] 52 ; c ; <text in base64> BEL.
 // Example: clipboard_sequence("hi?") => "\x1b]52;c;aGk/\x07"
 std::string clipboard_sequence(std::string_view text);
+
+// The command line `explorer.exe /select,"PATH"`, which opens the folder
+// of `path` with it selected, for CreateProcessW (no shell reads it): the
+// path quoted as one argument. Empty when the path holds a '"', which no
+// quoting could keep in one argument (no Windows name holds one).
+// Example: explorer_select_command(L"C:\\a & b.txt") => L"explorer.exe /select,\"C:\\a & b.txt\""
+std::wstring explorer_select_command(const std::wstring& path);
 
 }  // namespace toolkit
 

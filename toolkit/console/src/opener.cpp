@@ -1,3 +1,5 @@
+// The parts of the openers that are the same on every system: what they
+// send a terminal or a command line, kept apart so that tests see them.
 #include <cstdint>
 
 #include "toolkit/detail/opener.h"
@@ -32,6 +34,11 @@ std::string clipboard_sequence(std::string_view text) {
   }
   out += '\x07';
   return out;
+}
+
+std::wstring explorer_select_command(const std::wstring& path) {
+  if (path.find(L'"') != std::wstring::npos) return L"";
+  return L"explorer.exe /select,\"" + path + L"\"";
 }
 
 }  // namespace toolkit
