@@ -1,11 +1,13 @@
 #include "list_offer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <mutex>
 
+#include "text_width.h"
 #include "toolkit/detail/tree_list.h"
 #include "toolkit/detail/utf8.h"
 
@@ -20,11 +22,16 @@ constexpr char row_end[] = "\r\n";
 
 enum class answer { go, leave };
 
-// Waits for Enter (go) or Esc, Ctrl+C or the terminal gone (leave).
-answer wait_for_answer(toolkit::terminal& screen, bool enter_goes) {
+// Shows `text` (again after a resize or a stop with Ctrl+Z) and waits for
+// Enter (go when `enter_goes`, else leave) or Esc, Ctrl+C or the terminal
+// gone (leave).
+answer show_and_ask(toolkit::terminal& screen, const std::string& text, bool enter_goes) {
+  if (!screen.write(std::string(clear_screen) + text + "\x1b[?25h")) return answer::leave;
   for (;;) {
     const toolkit::terminal_event event = screen.next_event(-1);
     if (event.what == toolkit::terminal_event::kind::closed) return answer::leave;
+    if (event.what == toolkit::terminal_event::kind::resize)
+      screen.write(std::string(clear_screen) + text + "\x1b[?25h");
     if (event.what != toolkit::terminal_event::kind::key) continue;
     const toolkit::key_kind kind = event.key.kind;
     if (kind == toolkit::key_kind::enter) return enter_goes ? answer::go : answer::leave;
@@ -40,15 +47,19 @@ std::string root_names(const std::vector<toolkit::list_root>& roots) {
   return names;
 }
 
-// At most `columns` characters of UTF-8 `text`: its end after "..." when cut.
+// UTF-8 `text` in at most `columns` columns: its end after "..." when cut.
 std::string fitted(const std::string& text, int columns) {
+  if (text_width(text) <= columns) return text;
   std::size_t at = text.size();
-  int characters = 0;
-  while (at > 0 && characters < columns - 3) {
-    at = toolkit::utf8::previous_start(text.data(), at);
-    ++characters;
+  int width = 3;
+  while (at > 0) {
+    const std::size_t start = toolkit::utf8::previous_start(text.data(), at);
+    char32_t code_point;
+    next_code_point(text.data() + start, text.data() + at, &code_point);
+    width += code_point_width(code_point);
+    if (width > columns) break;
+    at = start;
   }
-  if (at == 0) return text;
   return "..." + text.substr(at);
 }
 
@@ -56,10 +67,7 @@ std::string fitted(const std::string& text, int columns) {
 // it blank (some consoles redraw an erased line wrongly).
 std::string row_text(int row, const std::string& text, int columns) {
   std::string line = fitted(text, columns);
-  std::size_t characters = 0;
-  for (const char byte : line) characters += toolkit::utf8::is_continuation(byte) ? 0 : 1;
-  if (characters < static_cast<std::size_t>(columns))
-    line.append(static_cast<std::size_t>(columns) - characters, ' ');
+  line.append(static_cast<std::size_t>(std::max(0, columns - text_width(line))), ' ');
   return "\x1b[" + std::to_string(row + 1) + ";1H" + line;
 }
 
@@ -81,9 +89,10 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
   std::future<toolkit::list_outcome> listing =
       std::async(std::launch::async, [&request] { return toolkit::list_trees(request); });
 
-  screen.write(std::string(clear_screen) + "Listing " + root_names(roots) +
-               " into file.txt and file_arranged.txt." + row_end + "Esc stops." + row_end +
-               "\x1b[?25l");
+  const std::string heading = std::string(clear_screen) + "Listing " + root_names(roots) +
+                              " into file.txt and file_arranged.txt." + row_end + "Esc stops." +
+                              "\x1b[?25l";
+  screen.write(heading);
   while (listing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
     toolkit::list_progress now;
     {
@@ -102,15 +111,16 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
                         (event.key.kind == toolkit::key_kind::escape ||
                          event.key.kind == toolkit::key_kind::interrupt));
     if (leave) cancel = true;
+    if (event.what == toolkit::terminal_event::kind::resize) screen.write(heading);
   }
   const toolkit::list_outcome outcome = listing.get();
   if (outcome.written) return true;
   const std::string why = outcome.interrupted ? "Stopped: no list was written."
                                               : "The lists couldn't be made: " + outcome.error;
-  screen.write(std::string(clear_screen) + why + row_end +
-               "Any file.txt and file_arranged.txt here were left as they were." + row_end +
-               "Esc leaves." + "\x1b[?25h");
-  wait_for_answer(screen, /*enter_goes=*/false);
+  show_and_ask(screen,
+               why + row_end + "Any file.txt and file_arranged.txt here were left as they were." +
+                   row_end + "Esc leaves.",
+               /*enter_goes=*/false);
   return false;
 }
 
@@ -118,7 +128,7 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
 
 bool offer_lists(toolkit::terminal& screen, const std::string& missing,
                  const std::vector<toolkit::list_root>& roots) {
-  std::string text = std::string(clear_screen) + missing + row_end + row_end;
+  std::string text = missing + row_end + row_end;
   if (roots.empty()) {
     text += std::string("There is no list here yet. lister makes both lists in this folder from") +
             row_end + "folders given with the Windows names they stand for, e.g. for the drive" +
@@ -130,8 +140,7 @@ bool offer_lists(toolkit::terminal& screen, const std::string& missing,
             "into file.txt and file_arranged.txt in this folder, as lister does; the" + row_end +
             "search starts when they are written. Esc leaves.";
   }
-  if (!screen.write(text + "\x1b[?25h")) return false;
-  if (wait_for_answer(screen, /*enter_goes=*/!roots.empty()) == answer::leave) return false;
+  if (show_and_ask(screen, text, /*enter_goes=*/!roots.empty()) == answer::leave) return false;
   return make_lists(screen, roots);
 }
 
