@@ -66,16 +66,12 @@ bool start_explorer_selecting(const std::wstring& file) {
 
 class shell_opener : public opener {
  public:
-  // The shell's calls want COM on the calling thread; it stays for the
-  // program's life (a failure here makes them fail, which they report).
-  shell_opener() {
-    com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-  }
   ~shell_opener() override {
     if (com_) CoUninitialize();
   }
 
   action_outcome open_file(const held_path& path) override {
+    start_com();
     const std::wstring file = wide_path(path);
     // The default verb, the path as the file and no parameters. A console
     // program gets a console of its own instead of drawing over the view.
@@ -92,6 +88,7 @@ class shell_opener : public opener {
   }
 
   action_outcome open_folder(const held_path& path) override {
+    start_com();
     const std::wstring file = wide_path(path);
     PIDLIST_ABSOLUTE item = nullptr;
     if (FAILED(SHParseDisplayName(file.c_str(), nullptr, &item, 0, nullptr)) || item == nullptr)
@@ -129,6 +126,17 @@ class shell_opener : public opener {
   }
 
  private:
+  // The shell's calls want COM on the calling thread. It starts with the
+  // first of them, not before: a finder that opens nothing runs as it did
+  // (under wine, COM's threads change how a signal ends the program). A
+  // failure here makes the calls fail, which they report.
+  void start_com() {
+    if (com_tried_) return;
+    com_tried_ = true;
+    com_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  }
+
+  bool com_tried_ = false;
   bool com_ = false;
 };
 
