@@ -17,11 +17,16 @@ std::string help_text() {
              "  pdf|docx      either of them             *.pdf  a?c  the whole name\n"
              "  \\Projects\\    in the path                \"new york\"  literal text\n"
              "Up, Down, Page Up and Page Down select a path. F5 or Ctrl+R reads the list\n"
-             "again when it changed on disk (the count line tells). Enter writes the query\n"
-             "to searchquery.txt and its matches to results.txt, as searcher --words\n"
-             "would, and prints the selected path; Esc or Ctrl+C leaves and writes\n"
-             "nothing. finder draws on the terminal itself and needs one; it takes no\n"
-             "other arguments and ignores any it is given.\n"
+             "again when it changed on disk (the count line tells).\n"
+             "On the selected path, with finder staying open: Ctrl+O opens the file with\n"
+             "its program, Ctrl+F opens its folder with it selected (both on Windows),\n"
+             "Ctrl+Y copies the path (the Windows clipboard; on a terminal, OSC 52).\n"
+             "Without file_arranged.txt, finder offers to make the lists: on Windows Enter\n"
+             "lists every fixed drive as lister does; elsewhere it shows the lister command.\n"
+             "Enter writes the query to searchquery.txt and its matches to results.txt, as\n"
+             "searcher --words would, and prints the selected path; Esc or Ctrl+C leaves\n"
+             "and writes nothing. finder draws on the terminal itself and needs one; it\n"
+             "takes no other arguments and ignores any it is given.\n"
              "\n") +
          program_info::readme_note;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "actions.h"
 #include "toolkit/detail/utf8.h"
 #include "view.h"
 
@@ -103,12 +104,13 @@ std::uint64_t moved_selection(toolkit::key_kind kind, std::uint64_t selected, st
 
 }  // namespace
 
-choice interact(toolkit::terminal& screen, search_session& session) {
+choice interact(toolkit::terminal& screen, search_session& session, toolkit::opener& opener) {
   query_line query;
   std::uint64_t selected = 0;
   std::uint64_t top = 0;  // the match on the first row of paths
   std::optional<frame> shown;
   bool list_changed = false;
+  std::string notice;  // how the last action on a path went, until the next key
   for (;;) {
     const toolkit::terminal_size size = screen.size();
     const session_status status = session.status();
@@ -131,6 +133,7 @@ choice interact(toolkit::terminal& screen, search_session& session) {
     state.loaded = status.loaded;
     state.list_changed = list_changed;
     state.stopped_reading = status.stopped_reading;
+    state.notice = notice;
     state.size = size;
     state.selected = static_cast<std::size_t>(shown_selected - top);
     const std::vector<entry> matches = session.matches(top, static_cast<std::size_t>(rows));
@@ -158,7 +161,10 @@ choice interact(toolkit::terminal& screen, search_session& session) {
       if (kind == toolkit::key_kind::escape || kind == toolkit::key_kind::interrupt)
         return choice{};
       if (kind == toolkit::key_kind::enter) return choice{true, query.text, selected};
-      if (kind == toolkit::key_kind::reload) {
+      notice.clear();
+      if (is_path_action(kind)) {
+        notice = act_on_selected(kind, session, selected, opener);
+      } else if (kind == toolkit::key_kind::reload) {
         session.reload();
         session.search(query.text);
         list_changed = false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "session.h"
+#include "toolkit/detail/opener.h"
 #include "toolkit/detail/terminal.h"
 
 namespace finder {
@@ -21,8 +22,9 @@ struct choice {
 };
 
 // Shows the session's matches on `screen` and edits the query with each key
-// until the user ends it.
-choice interact(toolkit::terminal& screen, search_session& session);
+// until the user ends it; Ctrl+O, Ctrl+F and Ctrl+Y act on the selected path
+// through `opener` and the count line tells how it went.
+choice interact(toolkit::terminal& screen, search_session& session, toolkit::opener& opener);
 
 // Shows `message` on `screen` and waits for Enter (or Esc, Ctrl+C).
 void show_and_wait(toolkit::terminal& screen, const std::string& message);

@@ -8,9 +8,11 @@
 
 #include "help.h"
 #include "interaction.h"
+#include "list_offer.h"
 #include "outputs.h"
 #include "session.h"
 #include "toolkit/detail/command_line.h"
+#include "toolkit/detail/opener.h"
 #include "toolkit/detail/output.h"
 #include "toolkit/detail/terminal.h"
 #include "toolkit/lines.h"
@@ -35,11 +37,17 @@ int main(int argc, char** argv) {
   }
   finder::search_session session;
   if (!session.load("file_arranged.txt")) {
-    // The searcher's message, "wan't" and all (README: the error table).
-    finder::show_and_wait(*screen, "Error.  'file_arranged.txt' wan't found.\r\n");
-    return failed_exit;
+    // The searcher's message, "wan't" and all (README: the error table),
+    // with the offer to make the lists here.
+    const std::string missing = "Error.  'file_arranged.txt' wan't found.";
+    if (!finder::offer_lists(*screen, missing, finder::roots_to_offer())) return failed_exit;
+    if (!session.load("file_arranged.txt")) {
+      finder::show_and_wait(*screen, missing + "\r\n");
+      return failed_exit;
+    }
   }
-  const finder::choice chosen = finder::interact(*screen, session);
+  const std::unique_ptr<toolkit::opener> opener = toolkit::system_opener(*screen);
+  const finder::choice chosen = finder::interact(*screen, session, *opener);
   screen.reset();  // the terminal as it was, before anything is printed
   if (!chosen.taken) return left_exit;
 

@@ -166,6 +166,7 @@ std::string count_line(const view_state& state) {
   }
   if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
   if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
+  if (!state.notice.empty()) line += "  " + std::string(state.notice);
   return line;
 }
 

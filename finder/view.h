@@ -40,6 +40,7 @@ struct view_state {
   bool loaded = false;
   bool list_changed = false;         // the list on disk is no longer the one shown
   std::string_view stopped_reading;  // why the list was read only in part
+  std::string_view notice;           // how the last action on a path went; empty for none
   std::vector<shown_path> paths;     // the rows of matches, from the top one shown
   std::size_t selected = 0;          // the row in `paths` that is selected
   toolkit::terminal_size size;

@@ -153,6 +153,15 @@ TEST(FinderView, LaysOutQueryCountAndPaths) {
   EXPECT_NE(made.rows[3].find("\x1b[1;33;7mpl\x1b[0;7m"), std::string::npos) << shown(made.rows[3]);
 }
 
+TEST(FinderView, TellsHowAnActionWentOnTheCountLine) {
+  finder::view_state state = example_state(5, 80);
+  state.notice = "Copied.";
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]), "  2 of 10  Copied.");
+  state.list_changed = true;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 60),
+            "  2 of 10  The list on disk changed: F5 reads it again.  Cop");
+}
+
 TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
   const struct {
     int rows, columns;

@@ -222,3 +222,98 @@ finish 0
 same_as_searcher "$rewritten" "report 0004"
 echo "The list rewritten under it: kept, paged to its end, told, read again with F5"
 
+
+# No list yet: the searcher's message and the offer to make the lists (on
+# Windows, Enter lists every fixed drive; elsewhere the lister command is
+# shown); Esc leaves as before, with no file made.
+empty=$scratch/empty
+mkdir "$empty"
+start "$empty" "wan't found."
+waits_for "Esc leaves."
+if [ ${#runner[@]} -eq 0 ]; then
+  waits_for 'lister /mnt/c=C:\'
+else
+  waits_for "Press Enter to list every fixed drive"
+fi
+keys Escape
+finish 2
+[ -z "$(ls -A "$empty")" ] || fail "Esc on the offer left files: $(ls -A "$empty")"
+echo "No list: the offer shown, Esc leaves with nothing made"
+
+# Enter on the offer lists the folders (a small tree standing for the fixed
+# drives), showing its progress, and the search starts on the new lists,
+# which are the lister's.
+made=$scratch/made
+tree=$scratch/tree
+mkdir -p "$made" "$tree/sub"
+echo plan >"$tree/sub/plan.txt"
+echo readme >"$tree/readme.txt"
+if [ ${#runner[@]} -eq 0 ]; then
+  export FINDER_LIST_ROOT="$tree=T:"
+  tree_name='T:'
+else
+  tree_name="Z:${tree//\//\\}"
+  export FINDER_LIST_ROOT=$tree_name
+fi
+start "$made" "Esc leaves."
+waits_for "Press Enter to list every fixed drive ("
+keys Enter
+waits_for " of 3"
+waits_for "${tree_name}\\sub\\plan.txt"
+keys Escape
+finish 1
+unset FINDER_LIST_ROOT
+printf '\xEF\xBB\xBF%s\\readme.txt\n%s\\sub\n%s\\sub\\plan.txt\n' "$tree_name" "$tree_name" "$tree_name" |
+  { if [ ${#runner[@]} -eq 0 ]; then cat; else sed 's/$/\r/'; fi; } >"$scratch/file.expected"
+cmp "$made/file.txt" "$scratch/file.expected" || fail "file.txt made by the finder: $(cat -A "$made/file.txt")"
+echo "No list: Enter lists the folders and the search starts on the new lists"
+
+# Ctrl+Y copies the selected path: on a terminal through OSC 52, which tmux
+# takes with set-clipboard on; on Windows to the clipboard. The finder stays
+# open and says so. Ctrl+O and Ctrl+F answer in the view (off Windows: that
+# opening is for Windows).
+actions=$scratch/actions
+mkdir "$actions"
+make_list "$actions"
+start "$actions"
+tmux -L "$socket" set -g set-clipboard on
+keys pla Down C-y
+waits_for "Copied"
+if [ ${#runner[@]} -eq 0 ]; then
+  [ "$(tmux -L "$socket" show-buffer)" = 'C:\Pictures\planet.png' ] ||
+    fail "tmux's clipboard holds '$(tmux -L "$socket" show-buffer)'"
+  keys C-o
+  waits_for "Opening is for Windows paths"
+  keys C-f
+  waits_for "Opening is for Windows paths"
+fi
+keys Escape
+finish 1
+echo "Ctrl+Y: the selected path copied, the finder still open"
+
+# Ctrl+O on Windows: the shell runs the very file named "a & calc.exe" (a
+# program that writes the name it was started under beside itself), with
+# no command line to split the name at "&" and run "a.exe".
+if [ -n "${OPENED_PROBE:-}" ]; then
+  opened=$scratch/opened
+  mkdir "$opened"
+  cp "$OPENED_PROBE" "$opened/a & calc.exe"
+  cp "$OPENED_PROBE" "$opened/a.exe"
+  windows_opened="Z:${opened//\//\\}"
+  printf '\xEF\xBB\xBFa & calc.exe|%s\\a & calc.exe\r\na.exe|%s\\a.exe\r\n' \
+    "$windows_opened" "$windows_opened" >"$opened/file_arranged.txt"
+  start "$opened" " of 2"
+  keys calc
+  waits_for "1 of 2"
+  keys C-o
+  waits_for "Opened."
+  for _ in $(seq 300); do
+    [ -s "$opened/opened_by.txt" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$opened/opened_by.txt" 2>/dev/null)" = "a & calc.exe" ] ||
+    fail "Ctrl+O ran '$(cat "$opened/opened_by.txt" 2>/dev/null)', not 'a & calc.exe'"
+  keys Escape
+  finish 1
+  echo "Ctrl+O: the file named 'a & calc.exe' opened as one argument"
+fi

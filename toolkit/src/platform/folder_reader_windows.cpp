@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "toolkit/detail/folder_reader.h"
+#include "toolkit/detail/wtf8.h"
 
 namespace toolkit {
 namespace {
@@ -43,40 +44,6 @@ void append_wtf8(const wchar_t* text, std::size_t size, std::string* out) {
       out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
     }
   }
-}
-
-// The UTF-16 form of WTF-8 `text` (as append_wtf8 writes it); a byte that
-// starts no character becomes U+FFFD.
-std::wstring from_wtf8(const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = at + text.size();
-  while (at < end) {
-    char32_t code = *at;
-    std::size_t size = 1;
-    if (code >= 0xF0 && end - at >= 4) {
-      code =
-          ((code & 0x07) << 18) | ((at[1] & 0x3F) << 12) | ((at[2] & 0x3F) << 6) | (at[3] & 0x3F);
-      size = 4;
-    } else if (code >= 0xE0 && end - at >= 3) {
-      code = ((code & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F);
-      size = 3;
-    } else if (code >= 0xC0 && end - at >= 2) {
-      code = ((code & 0x1F) << 6) | (at[1] & 0x3F);
-      size = 2;
-    } else if (code >= 0x80) {
-      code = 0xFFFD;
-    }
-    at += size;
-    if (code >= 0x10000) {
-      out.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(code));
-    }
-  }
-  return out;
 }
 
 // The path to hand to the system for the folder `path` (a full path in
@@ -123,6 +90,38 @@ bool stderr_console() {
 }
 
 }  // namespace
+
+std::wstring from_wtf8(const std::string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = at + text.size();
+  while (at < end) {
+    char32_t code = *at;
+    std::size_t size = 1;
+    if (code >= 0xF0 && end - at >= 4) {
+      code =
+          ((code & 0x07) << 18) | ((at[1] & 0x3F) << 12) | ((at[2] & 0x3F) << 6) | (at[3] & 0x3F);
+      size = 4;
+    } else if (code >= 0xE0 && end - at >= 3) {
+      code = ((code & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F);
+      size = 3;
+    } else if (code >= 0xC0 && end - at >= 2) {
+      code = ((code & 0x1F) << 6) | (at[1] & 0x3F);
+      size = 2;
+    } else if (code >= 0x80) {
+      code = 0xFFFD;
+    }
+    at += size;
+    if (code >= 0x10000) {
+      out.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+      out.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<wchar_t>(code));
+    }
+  }
+  return out;
+}
 
 folder_status read_folder(const std::string& native_path, volume_id, folder_listing* listing,
                           volume_id* volume) {

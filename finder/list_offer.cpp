@@ -1,0 +1,161 @@
+#include "list_offer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+
+#include "text_width.h"
+#include "toolkit/detail/tree_list.h"
+#include "toolkit/detail/utf8.h"
+
+namespace finder {
+namespace {
+
+constexpr char clear_screen[] = "\x1b[0m\x1b[H\x1b[2J";
+constexpr int progress_ms = 250;  // how often the listing's progress is drawn
+
+// Where the lines end on the screen (raw mode: the cursor back, one row down).
+constexpr char row_end[] = "\r\n";
+
+enum class answer { go, leave };
+
+// Shows `text` (again after a resize or a stop with Ctrl+Z) and waits for
+// Enter (go when `enter_goes`, else leave) or Esc, Ctrl+C or the terminal
+// gone (leave).
+answer show_and_ask(toolkit::terminal& screen, const std::string& text, bool enter_goes) {
+  if (!screen.write(std::string(clear_screen) + text + "\x1b[?25h")) return answer::leave;
+  for (;;) {
+    const toolkit::terminal_event event = screen.next_event(-1);
+    if (event.what == toolkit::terminal_event::kind::closed) return answer::leave;
+    if (event.what == toolkit::terminal_event::kind::resize)
+      screen.write(std::string(clear_screen) + text + "\x1b[?25h");
+    if (event.what != toolkit::terminal_event::kind::key) continue;
+    const toolkit::key_kind kind = event.key.kind;
+    if (kind == toolkit::key_kind::enter) return enter_goes ? answer::go : answer::leave;
+    if (kind == toolkit::key_kind::escape || kind == toolkit::key_kind::interrupt)
+      return answer::leave;
+  }
+}
+
+std::string root_names(const std::vector<toolkit::list_root>& roots) {
+  std::string names;
+  for (const toolkit::list_root& root : roots)
+    names += (names.empty() ? "" : " ") + root.written + "\\";
+  return names;
+}
+
+// UTF-8 `text` in at most `columns` columns: its end after "..." when cut.
+std::string fitted(const std::string& text, int columns) {
+  if (text_width(text) <= columns) return text;
+  std::size_t at = text.size();
+  int width = 3;
+  while (at > 0) {
+    const std::size_t start = toolkit::utf8::previous_start(text.data(), at);
+    char32_t code_point;
+    next_code_point(text.data() + start, text.data() + at, &code_point);
+    width += code_point_width(code_point);
+    if (width > columns) break;
+    at = start;
+  }
+  return "..." + text.substr(at);
+}
+
+// The row `row` (from 0) of the screen rewritten with `text`, the rest of
+// it blank (some consoles redraw an erased line wrongly).
+std::string row_text(int row, const std::string& text, int columns) {
+  std::string line = fitted(text, columns);
+  line.append(static_cast<std::size_t>(std::max(0, columns - text_width(line))), ' ');
+  return "\x1b[" + std::to_string(row + 1) + ";1H" + line;
+}
+
+// Lists `roots` into the lists of the current folder on a thread of its own
+// while the screen shows its progress and Esc stops it. True when written;
+// else the screen tells why and waits for a key.
+bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>& roots) {
+  std::atomic<bool> cancel{false};
+  std::mutex progress_lock;
+  toolkit::list_progress latest;
+  toolkit::list_request request;
+  request.roots = roots;
+  request.cancel = &cancel;
+  request.progress_interval_ms = progress_ms;
+  request.on_progress = [&](const toolkit::list_progress& progress) {
+    const std::lock_guard<std::mutex> hold(progress_lock);
+    latest = progress;
+  };
+  std::future<toolkit::list_outcome> listing =
+      std::async(std::launch::async, [&request] { return toolkit::list_trees(request); });
+
+  const std::string heading = std::string(clear_screen) + "Listing " + root_names(roots) +
+                              " into file.txt and file_arranged.txt." + row_end + "Esc stops." +
+                              "\x1b[?25l";
+  screen.write(heading);
+  while (listing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    toolkit::list_progress now;
+    {
+      const std::lock_guard<std::mutex> hold(progress_lock);
+      now = latest;
+    }
+    const int columns = screen.size().columns;
+    screen.write(
+        row_text(3,
+                 std::to_string(now.folders) + " folders, " + std::to_string(now.files) + " files",
+                 columns) +
+        row_text(4, "reading " + fitted(now.current_folder, columns - 8), columns));
+    const toolkit::terminal_event event = screen.next_event(progress_ms);
+    const bool leave = event.what == toolkit::terminal_event::kind::closed ||
+                       (event.what == toolkit::terminal_event::kind::key &&
+                        (event.key.kind == toolkit::key_kind::escape ||
+                         event.key.kind == toolkit::key_kind::interrupt));
+    if (leave) cancel = true;
+    if (event.what == toolkit::terminal_event::kind::resize) screen.write(heading);
+  }
+  const toolkit::list_outcome outcome = listing.get();
+  if (outcome.written) return true;
+  const std::string why = outcome.interrupted ? "Stopped: no list was written."
+                                              : "The lists couldn't be made: " + outcome.error;
+  show_and_ask(screen,
+               why + row_end + "Any file.txt and file_arranged.txt here were left as they were." +
+                   row_end + "Esc leaves.",
+               /*enter_goes=*/false);
+  return false;
+}
+
+}  // namespace
+
+bool offer_lists(toolkit::terminal& screen, const std::string& missing,
+                 const std::vector<toolkit::list_root>& roots) {
+  std::string text = missing + row_end + row_end;
+  if (roots.empty()) {
+    text += std::string("There is no list here yet. lister makes both lists in this folder from") +
+            row_end + "folders given with the Windows names they stand for, e.g. for the drive" +
+            row_end + "C: of WSL:" + row_end + row_end + "    lister /mnt/c=C:\\" + row_end +
+            row_end + "then start finder again (lister --help tells more). Esc leaves.";
+  } else {
+    text += std::string("There is no list here yet. Press Enter to list every fixed drive (") +
+            root_names(roots) + ")" + row_end +
+            "into file.txt and file_arranged.txt in this folder, as lister does; the" + row_end +
+            "search starts when they are written. Esc leaves.";
+  }
+  if (show_and_ask(screen, text, /*enter_goes=*/!roots.empty()) == answer::leave) return false;
+  return make_lists(screen, roots);
+}
+
+std::vector<toolkit::list_root> roots_to_offer() {
+  const char* asked = std::getenv("FINDER_LIST_ROOT");
+  if (asked == nullptr || *asked == '\0') return toolkit::fixed_drive_roots();
+  std::string folder = asked;
+  std::string name = folder;
+  const std::size_t equals = folder.find('=');
+  if (equals != std::string::npos) {
+    name = folder.substr(equals + 1);
+    folder.resize(equals);
+  }
+  while (name.size() > 1 && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+  return {{folder, name}};
+}
+
+}  // namespace finder

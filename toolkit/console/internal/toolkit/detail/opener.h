@@ -1,0 +1,68 @@
+// What a full-screen program does with a path it found, outside itself:
+// opens the file with its program, opens its folder with the file selected,
+// copies the path. Programs reach these through the `opener` interface, so
+// that their tests can record the calls instead; the system's own is chosen
+// by the build (src/platform/opener_*.cpp).
+#ifndef TOOLKIT_DETAIL_OPENER_H_
+#define TOOLKIT_DETAIL_OPENER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+class terminal;
+
+// A path as a list holds it: UTF-8 (WTF-8 for a Windows name that is not
+// valid UTF-16) when `unicode`, else 8-bit text in the system code page.
+struct held_path {
+  std::string_view bytes;
+  bool unicode = true;
+};
+
+// How an action went, with a short line for the user either way.
+// Example: {true, "Copied."}; {false, "Could not open it: it is not there."}
+struct action_outcome {
+  bool done = false;
+  std::string message;
+};
+
+class opener {
+ public:
+  virtual ~opener() = default;
+
+  // Opens the file (or folder) at `path` with the program the system has
+  // for it, as a double click would. The path goes to the system as one
+  // argument, never through a command line.
+  virtual action_outcome open_file(const held_path& path) = 0;
+
+  // Opens the folder that holds `path`, with `path` selected in it.
+  virtual action_outcome open_folder(const held_path& path) = 0;
+
+  // Puts the text of `path` on the clipboard.
+  virtual action_outcome copy_path(const held_path& path) = 0;
+};
+
+// The system's opener. Windows: ShellExecuteW, SHOpenFolderAndSelectItems
+// (or, where it fails, explorer_select_command) and the clipboard as Unicode
+// text. Elsewhere: copy_path writes the
+// clipboard_sequence to `screen`, and opening answers that it is for Windows
+// paths on Windows. `screen` must outlive the opener.
+std::unique_ptr<opener> system_opener(terminal& screen);
+
+// The OSC 52 sequence that asks a terminal to put `text` on its clipboard:
+// ESC ] 52 ; c ; <text in base64> BEL.
+// Example: clipboard_sequence("hi?") => "\x1b]52;c;aGk/\x07"
+std::string clipboard_sequence(std::string_view text);
+
+// The command line `explorer.exe /select,"PATH"`, which opens the folder
+// of `path` with it selected, for CreateProcessW (no shell reads it): the
+// path quoted as one argument. Empty when the path holds a '"', which no
+// quoting could keep in one argument (no Windows name holds one).
+// Example: explorer_select_command(L"C:\\a & b.txt") => L"explorer.exe /select,\"C:\\a & b.txt\""
+std::wstring explorer_select_command(const std::wstring& path);
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_OPENER_H_
