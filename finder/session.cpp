@@ -628,8 +628,13 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
       filling->text = std::move(larger);
       capacity = grown;
     }
-    const std::size_t text_size =
-        at_end ? size : static_cast<std::size_t>(last_feed + 1 - filling->text.get());
+    const std::size_t lines_size =
+        last_feed != nullptr ? static_cast<std::size_t>(last_feed + 1 - filling->text.get()) : 0;
+    // At the end, a last line without its line feed is the list's own only
+    // while the file is as it was opened: a list cut shorter as it was read
+    // may end inside a line (the arranger empties and refills it in place).
+    const bool cut_line = at_end && lines_size < size && !(stamp_of(path) == stamp);
+    const std::size_t text_size = at_end && !cut_line ? size : lines_size;
     carried.assign(filling->text.get() + text_size, filling->text.get() + size);
     if (text_size == 0) break;
     filling->size = text_size;

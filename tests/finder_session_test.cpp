@@ -506,8 +506,10 @@ TEST(FinderSession, NumbersEntriesAcrossChunksAndLongLines) {
 }
 
 // A list cut shorter at a line break while it is read, step by step as a
-// program rewriting it would: the finder reads what is there, each entry its
-// own whole line in order, and never more lines than the file held.
+// program rewriting it would. A read that races with the cut may see the cut
+// bytes as zeros (the system's own way), so what was read is only known to be
+// no more than the file held, counted and listed consistently; the finder
+// tells that the list changed, and reads it again whole on a key.
 TEST(FinderSession, ReadsAListThatShrinksWhileItIsRead) {
   const in_scratch_dir here;
   std::string list;
@@ -516,6 +518,19 @@ TEST(FinderSession, ReadsAListThatShrinksWhileItIsRead) {
     list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
     line_ends.push_back(list.size());
   }
+  // Each entry in order and its own whole line: for a list that stood still.
+  const auto expect_whole_lines = [](const finder::search_session& session, std::uint64_t lines,
+                                     const char* when) {
+    const std::uint64_t entries = session.status().entries;
+    EXPECT_EQ(entries, lines) << when;
+    for (const std::uint64_t number : {std::uint64_t{0}, entries / 2, entries - 1}) {
+      if (entries == 0) break;
+      const std::vector<finder::entry> shown = session.matches(number, 1);
+      ASSERT_EQ(shown.size(), 1u) << number;
+      EXPECT_EQ(shown[0].path, "C:\\" + std::to_string(number))
+          << number << " of " << entries << ", " << when;
+    }
+  };
   for (const std::size_t lines_left : {200000u, 150000u, 0u}) {
     here.dir().write("file_arranged.txt", list);
     finder::search_session session(2);
@@ -529,13 +544,16 @@ TEST(FinderSession, ReadsAListThatShrinksWhileItIsRead) {
     const std::uint64_t entries = session.status().entries;
     EXPECT_LE(entries, line_ends.size()) << lines_left;
     EXPECT_EQ(session.status().found, entries) << lines_left;
-    for (const std::uint64_t number : {std::uint64_t{0}, entries / 2, entries - 1}) {
-      if (entries == 0) break;
-      const std::vector<finder::entry> shown = session.matches(number, 1);
-      ASSERT_EQ(shown.size(), 1u) << number;
-      EXPECT_EQ(shown[0].path, "C:\\" + std::to_string(number)) << number;
+    EXPECT_EQ(session.matches(entries == 0 ? 0 : entries - 1, 2).size(), entries == 0 ? 0u : 1u)
+        << lines_left;
+    if (!session.list_changed()) expect_whole_lines(session, line_ends.size(), "never cut");
+    if (lines_left == 0) {
+      EXPECT_TRUE(session.list_changed());
     }
-    EXPECT_TRUE(session.matches(entries, 1).empty()) << lines_left;
+
+    session.reload();
+    session.wait();
+    expect_whole_lines(session, lines_left == 0 ? 0 : line_ends.size(), "read again");
   }
 }
 

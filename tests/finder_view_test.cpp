@@ -156,7 +156,8 @@ TEST(FinderView, LaysOutQueryCountAndPaths) {
 TEST(FinderView, TellsHowAnActionWentOnTheCountLine) {
   finder::view_state state = example_state(5, 80);
   state.notice = "Copied.";
-  EXPECT_EQ(plain(finder::make_frame(state).rows[1]), "  2 of 10  Copied.");
+  // The answer follows the count; the operators' hint may stand at the line's end.
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 18), "  2 of 10  Copied.");
   state.list_changed = true;
   EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 60),
             "  2 of 10  The list on disk changed: F5 reads it again.  Cop");
