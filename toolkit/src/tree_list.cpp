@@ -67,6 +67,7 @@ struct folder_node {
   folder_status status = folder_status::read;
   folder_listing listing;                                // sorted
   std::vector<std::unique_ptr<folder_node>> subfolders;  // to enter, in order
+  bool taken = false;                                    // by a worker, to be read
   bool done = false;
 };
 
@@ -106,9 +107,15 @@ void read_node(folder_node* node, folder_listing* scratch) {
   }
 }
 
+// How many read folders may wait to be written before the readers hold back:
+// enough to keep every reader busy, few enough that memory stays small when
+// reading runs ahead of writing.
+constexpr int read_ahead_limit = 1024;
+
 // The folders waiting to be read, and the threads reading them. The most
 // recently found folder is read first, so reading keeps close to the order
-// of writing and few read folders wait to be written.
+// of writing and few read folders wait to be written. Far ahead of the
+// writer, readers read only the folder the writer waits for.
 class folder_pool {
  public:
   explicit folder_pool(unsigned threads) {
@@ -138,9 +145,24 @@ class folder_pool {
     std::unique_lock<std::mutex> lock(mutex_);
     if (node->done) return true;
     awaited_ = node;
+    // Readers held back go on to read it; no idle reader sleeps through work.
+    if ((held_back_ > 0 && !node->taken) || (idle_workers_ > 0 && !pending_.empty())) {
+      waiting_.notify_all();
+    }
     const bool read = read_.wait_for(lock, timeout, [node] { return node->done; });
     awaited_ = nullptr;
     return read;
+  }
+
+  // The writer is done with a read folder: one fewer waits to be written.
+  void written() {
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --unwritten_;
+      wake = held_back_ > 0 && unwritten_ == read_ahead_limit / 2;
+    }
+    if (wake) waiting_.notify_all();
   }
 
   std::string current_folder() {
@@ -158,15 +180,23 @@ class folder_pool {
         ++idle_workers_;
         waiting_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
         --idle_workers_;
+        if (unwritten_ >= read_ahead_limit) {
+          ++held_back_;
+          waiting_.wait(lock, [this] {
+            return stopping_ || unwritten_ < read_ahead_limit / 2 || awaited_is_pending();
+          });
+          --held_back_;
+        }
         if (stopping_) return;
-        node = pending_.back();
-        pending_.pop_back();
+        node = take_next();
+        if (node == nullptr) continue;
         current_ = node->written;
       }
       read_node(node, &scratch);
       // Waking a thread costs a system call: only those that wait are woken.
       bool wake_writer = false;
       int wake_workers = 0;
+      bool wake_all = false;  // a held-back reader may take a wake-up meant for an idle one
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = node->subfolders.rbegin(); it != node->subfolders.rend(); ++it) {
@@ -175,10 +205,34 @@ class folder_pool {
         node->done = true;
         wake_writer = awaited_ == node;
         wake_workers = std::min(idle_workers_, static_cast<int>(node->subfolders.size()));
+        wake_all = wake_workers > 0 && held_back_ > 0;
       }
       if (wake_writer) read_.notify_one();
-      for (int i = 0; i < wake_workers; ++i) waiting_.notify_one();
+      if (wake_all) {
+        waiting_.notify_all();
+      } else {
+        for (int i = 0; i < wake_workers; ++i) waiting_.notify_one();
+      }
     }
+  }
+
+  bool awaited_is_pending() const { return awaited_ != nullptr && !awaited_->taken; }
+
+  // The next folder to read, taken from the pending ones: the last found, or
+  // the one the writer waits for when reading is far ahead. Null when none.
+  folder_node* take_next() {
+    auto at = pending_.end();
+    if (unwritten_ >= read_ahead_limit / 2 && awaited_is_pending()) {
+      at = std::find(pending_.begin(), pending_.end(), awaited_);
+    } else if (!pending_.empty()) {
+      at = pending_.end() - 1;
+    }
+    if (at == pending_.end()) return nullptr;
+    folder_node* node = *at;
+    pending_.erase(at);
+    node->taken = true;
+    ++unwritten_;
+    return node;
   }
 
   std::mutex mutex_;
@@ -188,6 +242,8 @@ class folder_pool {
   std::string current_;
   folder_node* awaited_ = nullptr;  // the folder the writer waits for
   int idle_workers_ = 0;            // workers waiting for folders
+  int held_back_ = 0;               // workers waiting for the writer to catch up
+  int unwritten_ = 0;               // folders taken to be read, not yet written
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
@@ -252,6 +308,7 @@ class tree_writer {
       return false;
     }
     if (!write_entries(root)) return false;
+    pool_->written();
     path.push_back({root, 0});
     while (!path.empty()) {
       frame& top = path.back();
@@ -263,6 +320,7 @@ class tree_writer {
       }
       folder_node* next = top.node->subfolders[top.next_subfolder].get();
       if (!wait_read(next) || !write_entries(next)) return false;
+      pool_->written();
       path.push_back({next, 0});
     }
     return true;
