@@ -179,6 +179,32 @@ TEST(ListerTrees, WritesEveryPathInListingOrderWithAnyNumberOfThreads) {
   set_threads("0");
 }
 
+// More folders than the readers may hold ahead of the writer (over a
+// thousand), so that they hold back and read the awaited folder first: the
+// order stays the listing order with one thread and with many.
+TEST(ListerTrees, ATreeWiderThanTheReadAheadListsInOrderWithAnyNumberOfThreads) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  const auto numbered = [](char letter, int number) {
+    return std::string(1, letter) + (number < 10 ? "0" : "") + std::to_string(number);
+  };
+  std::vector<std::string> expected;
+  for (int top = 0; top < 40; ++top) expected.push_back(numbered('d', top));
+  for (int top = 0; top < 40; ++top) {
+    for (int below = 0; below < 60; ++below) {
+      fs::create_directories(root / numbered('d', top) / numbered('e', below));
+      expected.push_back(numbered('d', top) + "\\" + numbered('e', below));
+    }
+  }
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(std::string("threads: ") + threads);
+    set_threads(threads);
+    ASSERT_EQ(run_lister(dir, {root_argument(root, false)}).exit_code, 0);
+    EXPECT_TRUE(dir.read("file.txt") == expected_list(root, expected));
+  }
+  set_threads("0");
+}
+
 TEST(ListerTrees, AFolderGivenWithAFinalSeparatorListsTheSame) {
   const tree_case tree = tree_cases().front();
   scratch_dir dir;
