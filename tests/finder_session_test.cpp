@@ -76,6 +76,27 @@ std::string finder_results(const std::string& list, const std::vector<std::strin
   return here.dir().read("results.txt");
 }
 
+// The first match the session shows for `query` over `list`: its name and
+// spans, copied out of the session; none when nothing matches.
+struct shown_match {
+  std::string name;
+  std::vector<finder::match_span> spans;
+};
+
+std::vector<shown_match> first_match(const std::string& list, const std::string& query) {
+  const in_scratch_dir here;
+  here.dir().write("file_arranged.txt", list);
+  finder::search_session session(2);
+  EXPECT_TRUE(session.load("file_arranged.txt"));
+  session.search(query);
+  session.wait();
+  std::vector<shown_match> shown;
+  for (const finder::entry& match : session.matches(0, 1)) {
+    shown.push_back({std::string(match.name), match.spans});
+  }
+  return shown;
+}
+
 class list_maker {
  public:
   explicit list_maker(unsigned seed) : random_(seed) {}
@@ -331,13 +352,7 @@ TEST(FinderSession, SpansAreWhereTheQueryMatchedTheName) {
       {"empty query", "a|C:\\a\n", "", "a", 0, 0},
   };
   for (const auto& row : cases) {
-    const in_scratch_dir here;
-    here.dir().write("file_arranged.txt", row.list);
-    finder::search_session session(2);
-    ASSERT_TRUE(session.load("file_arranged.txt"));
-    session.search(row.query);
-    session.wait();
-    const std::vector<finder::entry> shown = session.matches(0, 1);
+    const std::vector<shown_match> shown = first_match(row.list, row.query);
     ASSERT_EQ(shown.size(), 1u) << row.label;
     EXPECT_EQ(shown[0].name, row.name) << row.label;
     if (row.begin == row.end) {
@@ -375,13 +390,7 @@ TEST(FinderSession, SpansAreEveryPartTheWordsMatched) {
        {{entry_part::name, 2, 6}, {entry_part::path, 2, 12}}},
   };
   for (const auto& row : cases) {
-    const in_scratch_dir here;
-    here.dir().write("file_arranged.txt", row.list);
-    finder::search_session session(2);
-    ASSERT_TRUE(session.load("file_arranged.txt"));
-    session.search(row.query);
-    session.wait();
-    const std::vector<finder::entry> found = session.matches(0, 1);
+    const std::vector<shown_match> found = first_match(row.list, row.query);
     ASSERT_EQ(found.size(), 1u) << row.label;
     ASSERT_EQ(found[0].spans.size(), row.spans.size()) << row.label;
     for (std::size_t i = 0; i < row.spans.size(); ++i) {

@@ -23,17 +23,8 @@ arranger=$3
 shift 3
 runner=("$@")
 
-scratch=$(mktemp -d)
-socket=
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
-runs=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p -t finder >&2 2>/dev/null || true
-  exit 1
-}
+# shellcheck source=finder_tmux_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/finder_tmux_support.sh"
 
 # waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
 waits_for() {
