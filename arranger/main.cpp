@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/arrange.h"
+#include "engine/command_line.h"
+#include "engine/drive.h"
+#include "engine/output.h"
 #include "help.h"
-#include "toolkit/detail/arrange.h"
-#include "toolkit/detail/command_line.h"
-#include "toolkit/detail/drive.h"
-#include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
 #include "toolkit/text.h"
 

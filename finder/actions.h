@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "console/keys.h"
+#include "console/opener.h"
 #include "session.h"
-#include "toolkit/detail/keys.h"
-#include "toolkit/detail/opener.h"
 
 namespace finder {
 

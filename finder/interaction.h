@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "console/opener.h"
+#include "console/terminal.h"
 #include "session.h"
-#include "toolkit/detail/opener.h"
-#include "toolkit/detail/terminal.h"
 
 namespace finder {
 

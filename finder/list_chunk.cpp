@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "engine/arranged_line.h"
+#include "engine/line_index.h"
+#include "engine/line_walk.h"
 #include "toolkit/ascii.h"
-#include "toolkit/detail/arranged_line.h"
-#include "toolkit/detail/line_index.h"
-#include "toolkit/detail/line_walk.h"
 
 namespace finder {
 namespace {

@@ -7,8 +7,8 @@
 #include <future>
 #include <mutex>
 
+#include "engine/tree_list.h"
 #include "text_width.h"
-#include "toolkit/detail/tree_list.h"
 #include "toolkit/detail/utf8.h"
 
 namespace finder {

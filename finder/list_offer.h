@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/detail/folder_reader.h"
-#include "toolkit/detail/terminal.h"
+#include "console/terminal.h"
+#include "engine/folder_reader.h"
 
 namespace finder {
 

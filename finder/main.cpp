@@ -6,15 +6,15 @@
 #include <iostream>
 #include <string>
 
+#include "console/opener.h"
+#include "console/terminal.h"
+#include "engine/command_line.h"
+#include "engine/output.h"
 #include "help.h"
 #include "interaction.h"
 #include "list_offer.h"
 #include "outputs.h"
 #include "session.h"
-#include "toolkit/detail/command_line.h"
-#include "toolkit/detail/opener.h"
-#include "toolkit/detail/output.h"
-#include "toolkit/detail/terminal.h"
 #include "toolkit/lines.h"
 
 // The exit codes, as tools for scripts have them: a path was chosen; the

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "toolkit/detail/output.h"
+#include "engine/output.h"
 
 namespace finder {
 

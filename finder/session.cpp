@@ -11,17 +11,17 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/folded_name_query.h"
+#include "engine/line_walk.h"
+#include "engine/name_query.h"
+#include "engine/name_search.h"
+#include "engine/thread_pool.h"
+#include "engine/words_query.h"
 #include "list_chunk.h"
 #include "list_file.h"
 #include "toolkit/ascii.h"
 #include "toolkit/detail/byte_scan.h"
-#include "toolkit/detail/folded_name_query.h"
-#include "toolkit/detail/line_walk.h"
-#include "toolkit/detail/name_query.h"
-#include "toolkit/detail/name_search.h"
-#include "toolkit/detail/words_query.h"
 #include "toolkit/lines.h"
-#include "worker_pool.h"
 
 namespace finder {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/thread_starter.h"
 #include "entry.h"
-#include "thread_starter.h"
 
 namespace finder {
 

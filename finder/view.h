@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal.h"
 #include "entry.h"
-#include "toolkit/detail/terminal.h"
 
 namespace finder {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/arrange.h"
+#include "engine/drive.h"
 #include "fuzz_support.h"
 #include "support/list_model.h"
-#include "toolkit/detail/arrange.h"
-#include "toolkit/detail/drive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

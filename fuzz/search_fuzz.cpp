@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/drive.h"
+#include "engine/name_search.h"
 #include "fuzz_support.h"
 #include "support/list_model.h"
-#include "toolkit/detail/drive.h"
-#include "toolkit/detail/name_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return fuzz_support::check_query_search(data, size, toolkit::search_list,

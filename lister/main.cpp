@@ -9,11 +9,11 @@
 #include <iostream>
 #include <string>
 
+#include "engine/command_line.h"
+#include "engine/output.h"
+#include "engine/tree_list.h"
 #include "help.h"
 #include "toolkit/decode.h"
-#include "toolkit/detail/command_line.h"
-#include "toolkit/detail/output.h"
-#include "toolkit/detail/tree_list.h"
 #include "toolkit/text.h"
 
 namespace {

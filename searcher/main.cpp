@@ -6,11 +6,11 @@
 #include <iostream>
 #include <string>
 
+#include "engine/command_line.h"
+#include "engine/name_search.h"
+#include "engine/output.h"
+#include "engine/words_search.h"
 #include "help.h"
-#include "toolkit/detail/command_line.h"
-#include "toolkit/detail/name_search.h"
-#include "toolkit/detail/output.h"
-#include "toolkit/detail/words_search.h"
 #include "toolkit/lines.h"
 #include "toolkit/text.h"
 

@@ -1,6 +1,6 @@
 // Taking a line of the arranged list apart: the one rule the searcher and
 // every other reader of the arranged list follow.
-#include "toolkit/detail/arranged_line.h"
+#include "engine/arranged_line.h"
 
 #include <gtest/gtest.h>
 

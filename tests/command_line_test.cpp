@@ -1,4 +1,4 @@
-#include "toolkit/detail/command_line.h"
+#include "engine/command_line.h"
 
 #include <gtest/gtest.h>
 

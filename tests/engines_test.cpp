@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/detail/arrange.h"
+#include "engine/arrange.h"
+#include "engine/drive.h"
+#include "engine/name_search.h"
+#include "engine/output.h"
 #include "support/bytes.h"
 #include "support/list_model.h"
 #include "support/scratch_dir.h"
 #include "toolkit/case_fold.h"
-#include "toolkit/detail/drive.h"
-#include "toolkit/detail/name_search.h"
-#include "toolkit/detail/output.h"
 #include "toolkit/lines.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "actions.h"
+#include "console/opener.h"
 #include "session.h"
 #include "support/scratch_dir.h"
-#include "toolkit/detail/opener.h"
 
 namespace {
 

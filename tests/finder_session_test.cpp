@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "engine/name_search.h"
+#include "engine/output.h"
+#include "engine/words_search.h"
 #include "outputs.h"
 #include "session.h"
 #include "support/bytes.h"
 #include "support/scratch_dir.h"
 #include "support/words_model.h"
-#include "toolkit/detail/name_search.h"
-#include "toolkit/detail/output.h"
-#include "toolkit/detail/words_search.h"
 #include "toolkit/lines.h"
 
 namespace {

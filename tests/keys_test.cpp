@@ -1,5 +1,5 @@
 // Keys from terminal bytes and from Windows console key events.
-#include "toolkit/detail/keys.h"
+#include "console/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/output.h"
+#include "engine/words_query.h"
+#include "engine/words_search.h"
 #include "support/bytes.h"
 #include "support/list_model.h"
 #include "support/scratch_dir.h"
 #include "support/words_model.h"
-#include "toolkit/detail/output.h"
-#include "toolkit/detail/words_query.h"
-#include "toolkit/detail/words_search.h"
 #include "toolkit/lines.h"
 
 namespace {

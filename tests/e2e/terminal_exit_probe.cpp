@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "console/terminal.h"
 #include "terminal_modes.h"
-#include "toolkit/detail/terminal.h"
 
 int main(int argc, char** argv) {
   const std::string way = argc > 1 ? argv[1] : "";

@@ -1,0 +1,53 @@
+// The finder's threads: one pool for the whole run, started once, that runs
+// the tasks handed to it (reading, indexing, searching) in the order they
+// come. Where threads cannot be created it works with fewer, down to none:
+// then each task runs at once on the thread that hands it over.
+#ifndef FINDER_WORKER_POOL_H_
+#define FINDER_WORKER_POOL_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/thread_starter.h"
+
+namespace finder {
+
+class worker_pool {
+ public:
+  // Starts up to `wanted` threads through `start`, fewer where it throws.
+  worker_pool(unsigned wanted, const thread_starter& start);
+  // Runs no task that has not started, waits for those that have.
+  ~worker_pool();
+  worker_pool(const worker_pool&) = delete;
+  worker_pool& operator=(const worker_pool&) = delete;
+
+  // How many threads run tasks; 0 when every task runs on its caller.
+  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+
+  // Runs `task` on a thread of the pool, or at once on the caller when the
+  // pool has none. A task may hand over more tasks.
+  void submit(std::function<void()> task);
+
+  // Waits until every task handed over has run. Not from a task.
+  void wait_idle();
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable work_came_;
+  std::condition_variable idle_;
+  std::deque<std::function<void()>> queue_;
+  std::size_t running_ = 0;  // tasks taken from the queue and not finished
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace finder
+
+#endif  // FINDER_WORKER_POOL_H_

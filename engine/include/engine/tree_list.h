@@ -1,0 +1,74 @@
+// Listing folder trees into the source and arranged lists on every core: the
+// work of `lister`, and of any program that makes the lists itself.
+#ifndef TOOLKIT_DETAIL_TREE_LIST_H_
+#define TOOLKIT_DETAIL_TREE_LIST_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/folder_reader.h"
+
+namespace toolkit {
+
+// Whether name `a` sorts before name `b` in a listing: character by
+// character, the letters a-z compare as A-Z and every other character as
+// its simple case folding (case_fold.h), by code point, a byte that is not
+// valid UTF-8 as a character above them all; names equal so compare by
+// their bytes, so the order is total.
+// Example: name_before("apple", "Banana") => true; name_before("Z", "_") => true
+bool name_before(const char* a, std::size_t a_size, const char* b, std::size_t b_size);
+
+// How a listing goes, as reported while it runs.
+struct list_progress {
+  std::uint64_t folders = 0;   // folders listed so far
+  std::uint64_t files = 0;     // files listed so far
+  std::string current_folder;  // the written path of a folder being read
+};
+
+// How a listing ended.
+struct list_outcome {
+  bool written = false;                 // both lists replaced the old ones
+  bool interrupted = false;             // *cancel was set before they could be
+  std::uint64_t folders = 0;            // folders listed
+  std::uint64_t files = 0;              // files listed
+  std::vector<std::string> unreadable;  // written paths of folders not read
+  std::uint64_t left_out = 0;           // names with a line break in them, not listed
+  std::string error;                    // why the lists were not written, when not
+};
+
+// Where the lists go and how the walk runs.
+struct list_request {
+  std::vector<list_root> roots;
+  std::string list_path = "file.txt";
+  std::string arranged_path = "file_arranged.txt";
+  unsigned threads = 0;  // folders read at once; 0 for one per core
+  // Called on the calling thread a few times a second (every
+  // `progress_interval_ms`), and never when null.
+  std::function<void(const list_progress&)> on_progress;
+  unsigned progress_interval_ms = 250;
+  const std::atomic<bool>* cancel = nullptr;  // stops the walk when set
+};
+
+// Lists every folder and file below each root, the roots themselves left
+// out, root after root: a folder's entries in name_before order, then each
+// of its subfolders' listings in that order. Each path is the written name
+// of its root, a backslash and the names below it joined by backslashes.
+// Writes the source list (UTF-8 mark, one path per line, toolkit::line_end
+// after each) and the arranged list of it (byte for byte what the arranger
+// writes from it) under temporary names beside them, and puts both in place
+// only when both are complete; on any failure or cancel the files at
+// list_path and arranged_path stay as they were. Links and junctions are
+// listed and not entered, nor are mount points; an unreadable folder is
+// listed, not entered, and named in the outcome; a folder gone during the
+// walk is listed and not entered. A name the lines cannot hold (a line feed
+// in it, or a final carriage return; Linux only) is left out and counted. The bytes written do not
+// depend on the number of threads. Example: roots {{"/t", "C:"}} over /t/b/c.txt and /t/A => lines
+// "C:\A", "C:\b", "C:\b\c.txt"
+list_outcome list_trees(const list_request& request);
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_TREE_LIST_H_

@@ -1,0 +1,53 @@
+// The search of the arranged list under the "words" rule (words_query.h):
+// whole blocks scanned for the text of the query's rarest term, the lines
+// found judged by every term, and the paths of those that match written out
+// as the name search writes them.
+#ifndef TOOLKIT_DETAIL_WORDS_SEARCH_H_
+#define TOOLKIT_DETAIL_WORDS_SEARCH_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/drive.h"
+#include "engine/name_search.h"
+#include "engine/words_query.h"
+#include "toolkit/lines.h"
+
+namespace toolkit {
+
+// The words search as an engine for drive_engine (drive.h): for every line
+// of a block that has a path part and whose entry matches the query, its
+// path and the platform's line end, in list order.
+// Example: query "a !b" on "a.txt|C:\\a.txt\nab|C:\\ab\n" => "C:\\a.txt\n"
+class words_search {
+ public:
+  explicit words_search(const words_query& query);
+  ~words_search();
+  words_search(const words_search&) = delete;
+  words_search& operator=(const words_search&) = delete;
+
+  static std::size_t output_room(std::size_t block_size) {
+    return name_search::output_room(block_size);
+  }
+
+  char* operator()(const char* begin, const char* end, char* out) const;
+
+ private:
+  struct scan_plan;
+  const words_query& query_;
+  std::unique_ptr<const scan_plan> plan_;  // how blocks are scanned for candidates
+};
+
+// Searches every block of `list` under the words rule for `query_line` (the
+// first line of the query file, without its line break), comparing letter
+// case by the list's encoding, and hands the found paths to `write` as
+// drive_engine does. Returns false as soon as `write` does.
+// Example: on "2014 Budget.xlsx|C:\\2014 Budget.xlsx\n", "budget 2014" =>
+//          "C:\\2014 Budget.xlsx\n"
+bool search_list_words(block_reader& list, const std::string& query_line, const piece_writer& write,
+                       std::size_t piece_size = default_piece_size);
+
+}  // namespace toolkit
+
+#endif  // TOOLKIT_DETAIL_WORDS_SEARCH_H_

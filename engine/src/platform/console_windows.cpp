@@ -1,0 +1,77 @@
+// Standard output on Windows: the bytes go straight to the handle in one
+// write, and Unicode text reaches a real console through its wide-character
+// output.
+#include <windows.h>
+
+#include <iostream>
+#include <vector>
+
+#include "engine/output.h"
+#include "toolkit/detail/utf8.h"
+
+namespace toolkit {
+namespace {
+
+// Bytes per write to a real console, which older systems refuse in larger
+// pieces; a UTF-8 sequence is never cut. Files and pipes take any piece.
+constexpr std::size_t console_chunk = 16384;
+constexpr std::size_t file_chunk = std::size_t{1} << 30;
+
+bool write_all(HANDLE out, const char* data, std::size_t size, std::size_t chunk) {
+  while (size > 0) {
+    const DWORD wanted = static_cast<DWORD>(size > chunk ? chunk : size);
+    DWORD written = 0;
+    if (!WriteFile(out, data, wanted, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// The length of the longest prefix of [data, data + size) that ends on a
+// whole UTF-8 sequence, when size exceeds `limit`: at most `limit` bytes.
+std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limit) {
+  if (size <= limit) return size;
+  std::size_t cut = limit;
+  // Step back over at most three continuation bytes to the start of a sequence.
+  for (int i = 0; i < 3 && utf8::is_continuation(data[cut]); ++i) --cut;
+  return cut;
+}
+
+bool write_console_utf8(HANDLE console, const char* data, std::size_t size) {
+  std::vector<wchar_t> wide(console_chunk);
+  while (size > 0) {
+    const std::size_t take = whole_sequences(data, size, console_chunk);
+    const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide.data(),
+                                          static_cast<int>(wide.size()));
+    if (count <= 0) return false;
+    for (int done = 0; done < count;) {
+      DWORD written = 0;
+      if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(count - done), &written,
+                         nullptr) ||
+          written == 0) {
+        return false;
+      }
+      done += static_cast<int>(written);
+    }
+    data += take;
+    size -= take;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_standard_output(const char* data, std::size_t size, bool utf8) {
+  std::cout.flush();
+  std::fflush(stdout);
+  if (size == 0) return true;
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(out, &mode) != 0;
+  if (console && utf8) return write_console_utf8(out, data, size);
+  return write_all(out, data, size, console ? console_chunk : file_chunk);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,178 @@
+// The lister's system side on Linux: folders read with getdents64, the kind
+// of each entry taken from the entry itself, a stat only per folder (its
+// volume) and for an entry whose kind the file system does not give.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/folder_reader.h"
+
+namespace toolkit {
+namespace {
+
+// The kernel's directory entry, as getdents64 writes it.
+struct kernel_dirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Whether the entry `name` of the open folder `folder` is a folder itself
+// (not a link to one).
+bool stat_says_folder(int folder, const char* name) {
+  struct stat info;
+  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+}
+
+folder_status status_of_error(int error) {
+  return (error == ENOENT || error == ENOTDIR || error == ELOOP) ? folder_status::gone
+                                                                 : folder_status::unreadable;
+}
+
+// Sets *volume to the mount the open folder `folder` lies on: its mount id
+// where the system tells it (Linux 5.8 on), so that a bind mount of the same
+// file system is a mount point too, else its device. Never 0.
+bool volume_of(int folder, volume_id* volume) {
+#ifdef STATX_MNT_ID
+  struct statx info;
+  if (statx(folder, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &info) == 0 &&
+      (info.stx_mask & STATX_MNT_ID) != 0) {
+    *volume = (static_cast<volume_id>(info.stx_mnt_id) << 1) | 1;
+    return true;
+  }
+#endif
+  struct stat info_by_device;
+  if (fstat(folder, &info_by_device) != 0) return false;
+  *volume = (static_cast<volume_id>(info_by_device.st_dev) << 1) | 2;
+  return true;
+}
+
+std::atomic<bool>* interruption_flag = nullptr;
+
+extern "C" void note_interruption(int) {
+  if (interruption_flag != nullptr) interruption_flag->store(true);
+}
+
+}  // namespace
+
+folder_status read_folder(const std::string& native_path, volume_id parent_volume,
+                          folder_listing* listing, volume_id* volume) {
+  listing->clear();
+  // A folder given is followed where it is a link; one found in the walk,
+  // which its entry said is no link, is never (it may have become one since).
+  const int no_link = parent_volume != 0 ? O_NOFOLLOW : 0;
+  const int folder = open(native_path.empty() ? "/" : native_path.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | no_link);
+  if (folder < 0) return status_of_error(errno);
+  if (!volume_of(folder, volume)) {
+    close(folder);
+    return folder_status::unreadable;
+  }
+  if (parent_volume != 0 && *volume != parent_volume) {
+    close(folder);
+    return folder_status::read;
+  }
+  alignas(8) static thread_local char buffer[1 << 16];
+  folder_status status = folder_status::read;
+  for (;;) {
+    const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      status = status_of_error(errno);
+      listing->clear();
+      break;
+    }
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const kernel_dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (is_dot_or_dot_dot(name)) continue;
+      const bool is_folder = entry->d_type == DT_DIR ||
+                             (entry->d_type == DT_UNKNOWN && stat_says_folder(folder, name));
+      const std::size_t size = std::strlen(name);
+      listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
+                                  static_cast<std::uint32_t>(size), is_folder, is_folder});
+      listing->names.append(name, size);
+    }
+  }
+  close(folder);
+  return status;
+}
+
+std::string join_native(const std::string& folder, const char* name, std::size_t size) {
+  std::string path;
+  path.reserve(folder.size() + 1 + size);
+  return path.append(folder).append(1, '/').append(name, size);
+}
+
+bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* roots,
+                               std::string* error) {
+  static const char example[] = "as in: lister /mnt/c=C:\\ /srv/share=\\\\fileserver\\public";
+  if (argc < 2) {
+    *error =
+        std::string("give each folder to list with the Windows name it stands for, ") + example;
+    return false;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == argument.size()) {
+      *error = "'" + argument + "' gives no folder and Windows name: write FOLDER=WINDOWSNAME, " +
+               example;
+      return false;
+    }
+    list_root root;
+    root.native = argument.substr(0, equals);
+    while (root.native.size() > 0 && root.native.back() == '/') root.native.pop_back();
+    root.written = argument.substr(equals + 1);
+    for (char& c : root.written) {
+      if (c == '/') c = '\\';
+    }
+    while (!root.written.empty() && root.written.back() == '\\') root.written.pop_back();
+    if (root.written.empty()) {
+      *error = "'" + argument + "' gives no Windows name after the '=', " + example;
+      return false;
+    }
+    roots->push_back(root);
+  }
+  return true;
+}
+
+std::vector<list_root> fixed_drive_roots() { return {}; }
+
+bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+void catch_interruptions(std::atomic<bool>* requested) {
+  interruption_flag = requested;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = note_interruption;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool console_is_own() { return false; }
+
+bool status_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void write_status(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace toolkit

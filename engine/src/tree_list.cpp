@@ -1,0 +1,451 @@
+// Listing folder trees: worker threads read folders, the calling thread
+// writes their entries in listing order as soon as the folders before them
+// are written, and arranges what it writes on the way.
+#include "engine/tree_list.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/arrange.h"
+#include "engine/block_copy.h"
+#include "engine/output.h"
+#include "toolkit/case_fold.h"
+#include "toolkit/decode.h"
+
+namespace toolkit {
+namespace {
+
+// The character a name sorts by at `at`, and its size in *size.
+char32_t sort_key(const char* at, const char* end, std::size_t* size) {
+  const auto byte = static_cast<unsigned char>(*at);
+  char32_t key = byte;
+  *size = 1;
+  if (byte >= 0x80) {
+    const utf8_char character = decode_utf8(at, end);
+    *size = character.size;
+    key = fold_case(character.code_point);
+  }
+  return (key >= U'a' && key <= U'z') ? key - (U'a' - U'A') : key;
+}
+
+}  // namespace
+
+bool name_before(const char* a, std::size_t a_size, const char* b, std::size_t b_size) {
+  const char* a_end = a + a_size;
+  const char* b_end = b + b_size;
+  const char* x = a;
+  const char* y = b;
+  while (x < a_end && y < b_end) {
+    std::size_t x_size = 0;
+    std::size_t y_size = 0;
+    const char32_t x_key = sort_key(x, a_end, &x_size);
+    const char32_t y_key = sort_key(y, b_end, &y_size);
+    if (x_key != y_key) return x_key < y_key;
+    x += x_size;
+    y += y_size;
+  }
+  // Equal as far as the shorter goes: it comes first; else the bytes decide.
+  if ((x == a_end) != (y == b_end)) return x == a_end;
+  const int order = std::memcmp(a, b, std::min(a_size, b_size));
+  return order != 0 ? order < 0 : a_size < b_size;
+}
+
+namespace {
+
+// One folder of the walk: read by a worker, written and freed by the writer.
+struct folder_node {
+  std::string native;
+  std::string written;
+  volume_id parent_volume = 0;
+  // Set by the worker that read it, before `done`.
+  folder_status status = folder_status::read;
+  folder_listing listing;                                // sorted
+  std::vector<std::unique_ptr<folder_node>> subfolders;  // to enter, in order
+  bool taken = false;                                    // by a worker, to be read
+  bool done = false;
+};
+
+// A name the lists cannot hold: a line break would split its line.
+bool unwritable_name(const char* name, std::size_t size) {
+  return std::memchr(name, '\n', size) != nullptr || (size > 0 && name[size - 1] == '\r');
+}
+
+// Reads one folder into `node`: its entries sorted, a node for each
+// subfolder the walk enters.
+void read_node(folder_node* node, folder_listing* scratch) {
+  volume_id volume = 0;
+  node->status = read_folder(node->native, node->parent_volume, scratch, &volume);
+  if (node->status != folder_status::read) return;
+  const char* names = scratch->names.data();
+  std::vector<folder_entry>& entries = scratch->entries;
+  std::sort(entries.begin(), entries.end(), [names](const folder_entry& a, const folder_entry& b) {
+    return name_before(names + a.name_at, a.name_size, names + b.name_at, b.name_size);
+  });
+  // Keep the names compactly, in order.
+  folder_listing& kept = node->listing;
+  kept.names.reserve(scratch->names.size());
+  kept.entries.reserve(entries.size());
+  for (const folder_entry& entry : entries) {
+    const char* name = names + entry.name_at;
+    folder_entry copy = entry;
+    copy.name_at = static_cast<std::uint32_t>(kept.names.size());
+    kept.names.append(name, entry.name_size);
+    kept.entries.push_back(copy);
+    if (!entry.enter || unwritable_name(name, entry.name_size)) continue;
+    auto subfolder = std::make_unique<folder_node>();
+    subfolder->native = join_native(node->native, name, entry.name_size);
+    subfolder->written.reserve(node->written.size() + 1 + entry.name_size);
+    subfolder->written.append(node->written).append(1, '\\').append(name, entry.name_size);
+    subfolder->parent_volume = volume;
+    node->subfolders.push_back(std::move(subfolder));
+  }
+}
+
+// How many read folders may wait to be written before the readers hold back:
+// enough to keep every reader busy, few enough that memory stays small when
+// reading runs ahead of writing.
+constexpr int read_ahead_limit = 1024;
+
+// The folders waiting to be read, and the threads reading them. The most
+// recently found folder is read first, so reading keeps close to the order
+// of writing and few read folders wait to be written. Far ahead of the
+// writer, readers read only the folder the writer waits for.
+class folder_pool {
+ public:
+  explicit folder_pool(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  }
+  folder_pool(const folder_pool&) = delete;
+  folder_pool& operator=(const folder_pool&) = delete;
+  ~folder_pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    waiting_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  void add(folder_node* node) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(node);
+    }
+    waiting_.notify_one();
+  }
+
+  // Waits up to `timeout` for `node` to be read; true once it is.
+  bool wait_read(folder_node* node, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (node->done) return true;
+    awaited_ = node;
+    // Readers held back go on to read it; no idle reader sleeps through work.
+    if ((held_back_ > 0 && !node->taken) || (idle_workers_ > 0 && !pending_.empty())) {
+      waiting_.notify_all();
+    }
+    const bool read = read_.wait_for(lock, timeout, [node] { return node->done; });
+    awaited_ = nullptr;
+    return read;
+  }
+
+  // The writer is done with a read folder: one fewer waits to be written.
+  void written() {
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --unwritten_;
+      wake = held_back_ > 0 && unwritten_ == read_ahead_limit / 2;
+    }
+    if (wake) waiting_.notify_all();
+  }
+
+  std::string current_folder() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_;
+  }
+
+ private:
+  void work() {
+    folder_listing scratch;
+    for (;;) {
+      folder_node* node = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++idle_workers_;
+        waiting_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        --idle_workers_;
+        if (unwritten_ >= read_ahead_limit) {
+          ++held_back_;
+          waiting_.wait(lock, [this] {
+            return stopping_ || unwritten_ < read_ahead_limit / 2 || awaited_is_pending();
+          });
+          --held_back_;
+        }
+        if (stopping_) return;
+        node = take_next();
+        if (node == nullptr) continue;
+        current_ = node->written;
+      }
+      read_node(node, &scratch);
+      // Waking a thread costs a system call: only those that wait are woken.
+      bool wake_writer = false;
+      int wake_workers = 0;
+      bool wake_all = false;  // a held-back reader may take a wake-up meant for an idle one
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = node->subfolders.rbegin(); it != node->subfolders.rend(); ++it) {
+          pending_.push_back(it->get());
+        }
+        node->done = true;
+        wake_writer = awaited_ == node;
+        wake_workers = std::min(idle_workers_, static_cast<int>(node->subfolders.size()));
+        wake_all = wake_workers > 0 && held_back_ > 0;
+      }
+      if (wake_writer) read_.notify_one();
+      if (wake_all) {
+        waiting_.notify_all();
+      } else {
+        for (int i = 0; i < wake_workers; ++i) waiting_.notify_one();
+      }
+    }
+  }
+
+  bool awaited_is_pending() const { return awaited_ != nullptr && !awaited_->taken; }
+
+  // The next folder to read, taken from the pending ones: the last found, or
+  // the one the writer waits for when reading is far ahead. Null when none.
+  folder_node* take_next() {
+    auto at = pending_.end();
+    if (unwritten_ >= read_ahead_limit / 2 && awaited_is_pending()) {
+      at = std::find(pending_.begin(), pending_.end(), awaited_);
+    } else if (!pending_.empty()) {
+      at = pending_.end() - 1;
+    }
+    if (at == pending_.end()) return nullptr;
+    folder_node* node = *at;
+    pending_.erase(at);
+    node->taken = true;
+    ++unwritten_;
+    return node;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable waiting_;  // for workers: folders to read, or the end
+  std::condition_variable read_;     // for the writer: a folder was read
+  std::vector<folder_node*> pending_;
+  std::string current_;
+  folder_node* awaited_ = nullptr;  // the folder the writer waits for
+  int idle_workers_ = 0;            // workers waiting for folders
+  int held_back_ = 0;               // workers waiting for the writer to catch up
+  int unwritten_ = 0;               // folders taken to be read, not yet written
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// The two lists being written: the source lines gathered into pieces, each
+// piece arranged as it leaves.
+class list_writer {
+ public:
+  list_writer(std::FILE* list, std::FILE* arranged) : list_(list), arranged_(arranged) {
+    ok_ = write_piece(list_, utf8_mark, sizeof utf8_mark - 1) &&
+          write_piece(arranged_, utf8_mark, sizeof utf8_mark - 1);
+  }
+
+  // Adds one path; false once any write failed.
+  bool add_line(const std::string& folder, const char* name, std::size_t size) {
+    lines_.append(folder).append(1, '\\').append(name, size).append(line_end, line_end_size);
+    return lines_.size() < default_piece_size ? ok_ : flush();
+  }
+
+  // Writes what is gathered; false once any write failed.
+  bool flush() {
+    if (!ok_ || lines_.empty()) return ok_;
+    const char* begin = lines_.data();
+    const char* end = begin + lines_.size();
+    char* out = arranged_lines_.room_for(arrange_engine::output_room(lines_.size()));
+    arranged_lines_.keep_until(arrange_block(begin, end, out));
+    ok_ = write_piece(list_, lines_.data(), lines_.size()) &&
+          write_piece(arranged_, arranged_lines_.data(), arranged_lines_.size());
+    lines_.clear();
+    arranged_lines_.clear();
+    return ok_;
+  }
+
+ private:
+  std::FILE* list_;
+  std::FILE* arranged_;
+  std::string lines_;
+  output_buffer arranged_lines_;
+  bool ok_ = true;
+};
+
+// The calling thread's part: walks the tree of nodes in listing order,
+// waiting for each folder to be read, writing its entries and freeing it.
+class tree_writer {
+ public:
+  tree_writer(const list_request& request, folder_pool* pool, list_writer* lines,
+              list_outcome* outcome)
+      : request_(request), pool_(pool), lines_(lines), outcome_(outcome) {}
+
+  // Writes the listing below `root`; false when the run must stop.
+  bool write_tree(folder_node* root) {
+    struct frame {
+      folder_node* node;
+      std::size_t next_subfolder;
+    };
+    std::vector<frame> path;
+    if (!wait_read(root)) return false;
+    if (root->status == folder_status::gone) {
+      const bool renamed = root->native != root->written;
+      outcome_->error = "'" + root->native + (renamed ? "' (" + root->written + ")" : "'") +
+                        " is not a folder that can be read.";
+      return false;
+    }
+    if (!write_entries(root)) return false;
+    pool_->written();
+    path.push_back({root, 0});
+    while (!path.empty()) {
+      frame& top = path.back();
+      if (top.next_subfolder == top.node->subfolders.size()) {
+        top.node->subfolders.clear();
+        path.pop_back();
+        if (!path.empty()) path.back().node->subfolders[path.back().next_subfolder++].reset();
+        continue;
+      }
+      folder_node* next = top.node->subfolders[top.next_subfolder].get();
+      if (!wait_read(next) || !write_entries(next)) return false;
+      pool_->written();
+      path.push_back({next, 0});
+    }
+    return true;
+  }
+
+ private:
+  bool wait_read(folder_node* node) {
+    while (!pool_->wait_read(node, std::chrono::milliseconds(request_.progress_interval_ms))) {
+      if (!keep_going()) return false;
+    }
+    return keep_going();
+  }
+
+  bool write_entries(folder_node* node) {
+    if (node->status == folder_status::unreadable) outcome_->unreadable.push_back(node->written);
+    const folder_listing& listing = node->listing;
+    for (const folder_entry& entry : listing.entries) {
+      const char* name = listing.names.data() + entry.name_at;
+      if (unwritable_name(name, entry.name_size)) {
+        ++outcome_->left_out;
+        continue;
+      }
+      if (!lines_->add_line(node->written, name, entry.name_size)) {
+        outcome_->error = "the lists couldn't be written (is the disk full?).";
+        return false;
+      }
+      ++(entry.is_folder ? outcome_->folders : outcome_->files);
+    }
+    node->listing = folder_listing();
+    return keep_going();
+  }
+
+  // Reports progress when it is due; false when the run is cancelled.
+  bool keep_going() {
+    if (request_.cancel != nullptr && request_.cancel->load()) {
+      outcome_->interrupted = true;
+      return false;
+    }
+    if (request_.on_progress) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_report_ >= std::chrono::milliseconds(request_.progress_interval_ms)) {
+        last_report_ = now;
+        list_progress progress;
+        progress.folders = outcome_->folders;
+        progress.files = outcome_->files;
+        progress.current_folder = pool_->current_folder();
+        request_.on_progress(progress);
+      }
+    }
+    return true;
+  }
+
+  const list_request& request_;
+  folder_pool* pool_;
+  list_writer* lines_;
+  list_outcome* outcome_;
+  std::chrono::steady_clock::time_point last_report_ = std::chrono::steady_clock::now();
+};
+
+unsigned thread_count(unsigned asked) {
+  if (asked != 0) return asked;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 2 : cores;
+}
+
+// Walks every root into the two open files; false when the walk stopped.
+bool walk_roots(const list_request& request, list_writer* lines, list_outcome* outcome) {
+  std::vector<std::unique_ptr<folder_node>> roots;
+  for (const list_root& root : request.roots) {
+    auto node = std::make_unique<folder_node>();
+    node->native = root.native;
+    node->written = root.written;
+    roots.push_back(std::move(node));
+  }
+  folder_pool pool(thread_count(request.threads));
+  tree_writer writer(request, &pool, lines, outcome);
+  for (auto& root : roots) {
+    pool.add(root.get());
+    if (!writer.write_tree(root.get())) return false;
+    root.reset();
+  }
+  return true;
+}
+
+}  // namespace
+
+list_outcome list_trees(const list_request& request) {
+  list_outcome outcome;
+  const std::string list_partial = request.list_path + ".partial";
+  const std::string arranged_partial = request.arranged_path + ".partial";
+  std::FILE* list = open_output_file(list_partial.c_str());
+  std::FILE* arranged = open_output_file(arranged_partial.c_str());
+  bool complete = list != nullptr && arranged != nullptr;
+  if (!complete) {
+    outcome.error = "'" + (list == nullptr ? list_partial : arranged_partial) +
+                    "' couldn't be opened for output.";
+  } else {
+    list_writer lines(list, arranged);
+    complete = walk_roots(request, &lines, &outcome);
+    if (complete && !lines.flush()) {
+      complete = false;
+      outcome.error = "the lists couldn't be written (is the disk full?).";
+    }
+  }
+  // Both files are closed, whatever became of the other.
+  const bool list_closed = list == nullptr || std::fclose(list) == 0;
+  const bool arranged_closed = arranged == nullptr || std::fclose(arranged) == 0;
+  const bool closed = list_closed && arranged_closed;
+  if (complete && !closed) {
+    complete = false;
+    outcome.error = "the lists couldn't be written (is the disk full?).";
+  }
+  if (complete && !(replace_file(list_partial.c_str(), request.list_path.c_str()) &&
+                    replace_file(arranged_partial.c_str(), request.arranged_path.c_str()))) {
+    complete = false;
+    outcome.error = "the new lists couldn't replace the old ones.";
+  }
+  if (!complete) {
+    std::remove(list_partial.c_str());
+    std::remove(arranged_partial.c_str());
+  }
+  outcome.written = complete;
+  // An interruption often shows first as a write cut short.
+  if (!complete && request.cancel != nullptr && request.cancel->load()) outcome.interrupted = true;
+  return outcome;
+}
+
+}  // namespace toolkit
