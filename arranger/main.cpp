@@ -23,10 +23,10 @@ void report_and_wait(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
-  if (request != toolkit::program_request::run) {
-    std::cout << (request == toolkit::program_request::help ? arranger::help_text()
-                                                            : arranger::version_text());
+  const engine::program_request request = engine::read_program_request(argc, argv);
+  if (request != engine::program_request::run) {
+    std::cout << (request == engine::program_request::help ? arranger::help_text()
+                                                           : arranger::version_text());
     return 0;
   }
   std::FILE* source = toolkit::open_list_file("file.txt");
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     report_and_wait("Error.  'file.txt' wasn't found.");
     return 0;
   }
-  std::FILE* arranged = toolkit::open_output_file("file_arranged.txt");
+  std::FILE* arranged = engine::open_output_file("file_arranged.txt");
   if (arranged == nullptr) {
     std::fclose(source);
     report_and_wait("Error.  'file_arranged.txt' couldn't be opened for output.");
@@ -45,12 +45,12 @@ int main(int argc, char** argv) {
   // A list written in Unicode is arranged as UTF-8, and marked so.
   const bool marked =
       !toolkit::is_unicode(source_lines.encoding()) ||
-      toolkit::write_piece(arranged, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
+      engine::write_piece(arranged, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
   const bool written =
-      marked && toolkit::drive_engine(source_lines, toolkit::arrange_engine{},
-                                      [&](const char* data, std::size_t size) {
-                                        return toolkit::write_piece(arranged, data, size);
-                                      });
+      marked && engine::drive_engine(source_lines, engine::arrange_engine{},
+                                     [&](const char* data, std::size_t size) {
+                                       return engine::write_piece(arranged, data, size);
+                                     });
   const bool closed = std::fclose(arranged) == 0;
   std::fclose(source);
   if (!written || !closed) report_and_wait("Error.  'file_arranged.txt' couldn't be written.");

@@ -4,24 +4,24 @@
 
 namespace finder {
 
-bool is_path_action(toolkit::key_kind kind) {
-  return kind == toolkit::key_kind::open_file || kind == toolkit::key_kind::open_folder ||
-         kind == toolkit::key_kind::copy_path;
+bool is_path_action(console::key_kind kind) {
+  return kind == console::key_kind::open_file || kind == console::key_kind::open_folder ||
+         kind == console::key_kind::copy_path;
 }
 
-std::string act_on_selected(toolkit::key_kind kind, const search_session& session,
-                            std::uint64_t selected, toolkit::opener& opener) {
+std::string act_on_selected(console::key_kind kind, const search_session& session,
+                            std::uint64_t selected, console::opener& opener) {
   const std::uint64_t found = session.status().found;
   if (found == 0) return "No path is selected.";
   const std::vector<entry> match = session.matches(selected < found ? selected : found - 1, 1);
   if (match.empty()) return "No path is selected.";
-  const toolkit::held_path path{match[0].path, session.unicode()};
+  const console::held_path path{match[0].path, session.unicode()};
   switch (kind) {
-    case toolkit::key_kind::open_file:
+    case console::key_kind::open_file:
       return opener.open_file(path).message;
-    case toolkit::key_kind::open_folder:
+    case console::key_kind::open_folder:
       return opener.open_folder(path).message;
-    case toolkit::key_kind::copy_path:
+    case console::key_kind::copy_path:
       return opener.copy_path(path).message;
     default:
       return "";

@@ -14,7 +14,7 @@
 namespace finder {
 
 // True for the keys that act on the selected path.
-bool is_path_action(toolkit::key_kind kind);
+bool is_path_action(console::key_kind kind);
 
 // Does what `kind` (a path action) asks with match `selected` of the
 // session's matches found so far (the last of them when `selected` lies
@@ -22,8 +22,8 @@ bool is_path_action(toolkit::key_kind kind);
 // it: the opener's answer, or that no path is selected.
 // Example: act_on_selected(copy_path, session, 0, opener) => "Copied."
 //          after opener.copy_path({"C:\\a & calc.exe", true})
-std::string act_on_selected(toolkit::key_kind kind, const search_session& session,
-                            std::uint64_t selected, toolkit::opener& opener);
+std::string act_on_selected(console::key_kind kind, const search_session& session,
+                            std::uint64_t selected, console::opener& opener);
 
 }  // namespace finder
 

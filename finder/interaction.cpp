@@ -28,30 +28,30 @@ struct query_line {
   }
 
   // Applies an editing key; true when the text changed.
-  bool edit(const toolkit::key& pressed) {
+  bool edit(const console::key& pressed) {
     switch (pressed.kind) {
-      case toolkit::key_kind::text:
+      case console::key_kind::text:
         text.insert(cursor, pressed.text);
         cursor += pressed.text.size();
         return true;
-      case toolkit::key_kind::backspace: {
+      case console::key_kind::backspace: {
         if (cursor == 0) return false;
         const std::size_t from = previous_start(cursor);
         text.erase(from, cursor - from);
         cursor = from;
         return true;
       }
-      case toolkit::key_kind::delete_forward: {
+      case console::key_kind::delete_forward: {
         if (cursor == text.size()) return false;
         text.erase(cursor, next_start(cursor) - cursor);
         return true;
       }
-      case toolkit::key_kind::clear_line:
+      case console::key_kind::clear_line:
         if (text.empty()) return false;
         text.clear();
         cursor = 0;
         return true;
-      case toolkit::key_kind::delete_word: {
+      case console::key_kind::delete_word: {
         std::size_t from = cursor;
         while (from > 0 && text[from - 1] == ' ') --from;
         while (from > 0 && text[from - 1] != ' ') --from;
@@ -60,16 +60,16 @@ struct query_line {
         cursor = from;
         return true;
       }
-      case toolkit::key_kind::left:
+      case console::key_kind::left:
         cursor = previous_start(cursor);
         return false;
-      case toolkit::key_kind::right:
+      case console::key_kind::right:
         cursor = next_start(cursor);
         return false;
-      case toolkit::key_kind::home:
+      case console::key_kind::home:
         cursor = 0;
         return false;
-      case toolkit::key_kind::end:
+      case console::key_kind::end:
         cursor = text.size();
         return false;
       default:
@@ -84,18 +84,18 @@ constexpr int list_watch_ms = 500;
 // Where the selection goes for a moving key. `found` matches are known, and
 // they are all when `complete`; else the selection may go past them, and it
 // is brought back once the count is known.
-std::uint64_t moved_selection(toolkit::key_kind kind, std::uint64_t selected, std::uint64_t found,
+std::uint64_t moved_selection(console::key_kind kind, std::uint64_t selected, std::uint64_t found,
                               bool complete, int page) {
   const std::uint64_t last = !complete ? UINT64_MAX : found == 0 ? 0 : found - 1;
   const auto step = static_cast<std::uint64_t>(std::max(1, page));
   switch (kind) {
-    case toolkit::key_kind::up:
+    case console::key_kind::up:
       return selected == 0 ? 0 : selected - 1;
-    case toolkit::key_kind::down:
+    case console::key_kind::down:
       return std::min(last, selected + 1);
-    case toolkit::key_kind::page_up:
+    case console::key_kind::page_up:
       return selected < step ? 0 : selected - step;
-    case toolkit::key_kind::page_down:
+    case console::key_kind::page_down:
       return std::min(last, selected + step);
     default:
       return selected;
@@ -104,7 +104,7 @@ std::uint64_t moved_selection(toolkit::key_kind kind, std::uint64_t selected, st
 
 }  // namespace
 
-choice interact(toolkit::terminal& screen, search_session& session, toolkit::opener& opener) {
+choice interact(console::terminal& screen, search_session& session, console::opener& opener) {
   query_line query;
   std::uint64_t selected = 0;
   std::uint64_t top = 0;  // the match on the first row of paths
@@ -112,7 +112,7 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
   bool list_changed = false;
   std::string notice;  // how the last action on a path went, until the next key
   for (;;) {
-    const toolkit::terminal_size size = screen.size();
+    const console::terminal_size size = screen.size();
     const session_status status = session.status();
     const auto rows = static_cast<std::uint64_t>(path_rows(size));
     if (status.complete && selected >= status.found)
@@ -150,21 +150,21 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     const bool busy = !(status.complete && status.loaded);
     int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
     for (;;) {
-      const toolkit::terminal_event event = screen.next_event(timeout);
-      if (event.what == toolkit::terminal_event::kind::timeout) break;
-      if (event.what == toolkit::terminal_event::kind::closed) return choice{};
-      if (event.what == toolkit::terminal_event::kind::resize) {
+      const console::terminal_event event = screen.next_event(timeout);
+      if (event.what == console::terminal_event::kind::timeout) break;
+      if (event.what == console::terminal_event::kind::closed) return choice{};
+      if (event.what == console::terminal_event::kind::resize) {
         shown.reset();
         break;
       }
-      const toolkit::key_kind kind = event.key.kind;
-      if (kind == toolkit::key_kind::escape || kind == toolkit::key_kind::interrupt)
+      const console::key_kind kind = event.key.kind;
+      if (kind == console::key_kind::escape || kind == console::key_kind::interrupt)
         return choice{};
-      if (kind == toolkit::key_kind::enter) return choice{true, query.text, selected};
+      if (kind == console::key_kind::enter) return choice{true, query.text, selected};
       notice.clear();
       if (is_path_action(kind)) {
         notice = act_on_selected(kind, session, selected, opener);
-      } else if (kind == toolkit::key_kind::reload) {
+      } else if (kind == console::key_kind::reload) {
         session.reload();
         session.search(query.text);
         list_changed = false;
@@ -180,15 +180,15 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     if (!list_changed) list_changed = session.list_changed();
   }
 }
-void show_and_wait(toolkit::terminal& screen, const std::string& message) {
+void show_and_wait(console::terminal& screen, const std::string& message) {
   if (!screen.write("\x1b[H\x1b[2J" + message + "\x1b[?25h")) return;
   for (;;) {
-    const toolkit::terminal_event event = screen.next_event(-1);
-    if (event.what == toolkit::terminal_event::kind::closed) return;
-    if (event.what != toolkit::terminal_event::kind::key) continue;
-    const toolkit::key_kind kind = event.key.kind;
-    if (kind == toolkit::key_kind::enter || kind == toolkit::key_kind::escape ||
-        kind == toolkit::key_kind::interrupt) {
+    const console::terminal_event event = screen.next_event(-1);
+    if (event.what == console::terminal_event::kind::closed) return;
+    if (event.what != console::terminal_event::kind::key) continue;
+    const console::key_kind kind = event.key.kind;
+    if (kind == console::key_kind::enter || kind == console::key_kind::escape ||
+        kind == console::key_kind::interrupt) {
       return;
     }
   }

@@ -24,10 +24,10 @@ struct choice {
 // Shows the session's matches on `screen` and edits the query with each key
 // until the user ends it; Ctrl+O, Ctrl+F and Ctrl+Y act on the selected path
 // through `opener` and the count line tells how it went.
-choice interact(toolkit::terminal& screen, search_session& session, toolkit::opener& opener);
+choice interact(console::terminal& screen, search_session& session, console::opener& opener);
 
 // Shows `message` on `screen` and waits for Enter (or Esc, Ctrl+C).
-void show_and_wait(toolkit::terminal& screen, const std::string& message);
+void show_and_wait(console::terminal& screen, const std::string& message);
 
 }  // namespace finder
 

@@ -60,7 +60,7 @@ std::uint32_t kinds_of_query(const std::string& query) {
 
 entry chunk::entry_at(std::size_t index) const {
   const char* line = text.get() + starts[index];
-  const toolkit::arranged_line parts = toolkit::take_line_apart(line, text.get() + size).parts;
+  const engine::arranged_line parts = engine::take_line_apart(line, text.get() + size).parts;
   return {std::string_view(parts.name, static_cast<std::size_t>(parts.name_end - parts.name)),
           std::string_view(parts.path, static_cast<std::size_t>(parts.path_end - parts.path)),
           {}};
@@ -90,18 +90,18 @@ void index_lines(chunk& filling) {
   filling.name_starts.reserve(filling.size / 48);
   filling.names.reset(new char[filling.size + name_copy_slack]);
   const char* text_end = filling.text.get() + filling.size;
-  toolkit::line_index index;
-  const auto at_line = [&](const char* line, const char*, const toolkit::arranged_line& parts) {
+  engine::line_index index;
+  const auto at_line = [&](const char* line, const char*, const engine::arranged_line& parts) {
     if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
   };
   const auto at_line_alone = [&](const char* line) {
-    const toolkit::block_line found = toolkit::take_line_apart(line, text_end);
+    const engine::block_line found = engine::take_line_apart(line, text_end);
     at_line(line, nullptr, found.parts);
     return found.next;
   };
   for (const char* line = filling.text.get(); line < text_end;) {
-    line = toolkit::walk_window(line, text_end, index, toolkit::line_index::first_byte{false, 0, 0},
-                                at_line, at_line_alone);
+    line = engine::walk_window(line, text_end, index, engine::line_index::first_byte{false, 0, 0},
+                               at_line, at_line_alone);
   }
 }
 

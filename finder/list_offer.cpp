@@ -25,24 +25,24 @@ enum class answer { go, leave };
 // Shows `text` (again after a resize or a stop with Ctrl+Z) and waits for
 // Enter (go when `enter_goes`, else leave) or Esc, Ctrl+C or the terminal
 // gone (leave).
-answer show_and_ask(toolkit::terminal& screen, const std::string& text, bool enter_goes) {
+answer show_and_ask(console::terminal& screen, const std::string& text, bool enter_goes) {
   if (!screen.write(std::string(clear_screen) + text + "\x1b[?25h")) return answer::leave;
   for (;;) {
-    const toolkit::terminal_event event = screen.next_event(-1);
-    if (event.what == toolkit::terminal_event::kind::closed) return answer::leave;
-    if (event.what == toolkit::terminal_event::kind::resize)
+    const console::terminal_event event = screen.next_event(-1);
+    if (event.what == console::terminal_event::kind::closed) return answer::leave;
+    if (event.what == console::terminal_event::kind::resize)
       screen.write(std::string(clear_screen) + text + "\x1b[?25h");
-    if (event.what != toolkit::terminal_event::kind::key) continue;
-    const toolkit::key_kind kind = event.key.kind;
-    if (kind == toolkit::key_kind::enter) return enter_goes ? answer::go : answer::leave;
-    if (kind == toolkit::key_kind::escape || kind == toolkit::key_kind::interrupt)
+    if (event.what != console::terminal_event::kind::key) continue;
+    const console::key_kind kind = event.key.kind;
+    if (kind == console::key_kind::enter) return enter_goes ? answer::go : answer::leave;
+    if (kind == console::key_kind::escape || kind == console::key_kind::interrupt)
       return answer::leave;
   }
 }
 
-std::string root_names(const std::vector<toolkit::list_root>& roots) {
+std::string root_names(const std::vector<engine::list_root>& roots) {
   std::string names;
-  for (const toolkit::list_root& root : roots)
+  for (const engine::list_root& root : roots)
     names += (names.empty() ? "" : " ") + root.written + "\\";
   return names;
 }
@@ -74,27 +74,27 @@ std::string row_text(int row, const std::string& text, int columns) {
 // Lists `roots` into the lists of the current folder on a thread of its own
 // while the screen shows its progress and Esc stops it. True when written;
 // else the screen tells why and waits for a key.
-bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>& roots) {
+bool make_lists(console::terminal& screen, const std::vector<engine::list_root>& roots) {
   std::atomic<bool> cancel{false};
   std::mutex progress_lock;
-  toolkit::list_progress latest;
-  toolkit::list_request request;
+  engine::list_progress latest;
+  engine::list_request request;
   request.roots = roots;
   request.cancel = &cancel;
   request.progress_interval_ms = progress_ms;
-  request.on_progress = [&](const toolkit::list_progress& progress) {
+  request.on_progress = [&](const engine::list_progress& progress) {
     const std::lock_guard<std::mutex> hold(progress_lock);
     latest = progress;
   };
-  std::future<toolkit::list_outcome> listing =
-      std::async(std::launch::async, [&request] { return toolkit::list_trees(request); });
+  std::future<engine::list_outcome> listing =
+      std::async(std::launch::async, [&request] { return engine::list_trees(request); });
 
   const std::string heading = std::string(clear_screen) + "Listing " + root_names(roots) +
                               " into file.txt and file_arranged.txt." + row_end + "Esc stops." +
                               "\x1b[?25l";
   screen.write(heading);
   while (listing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-    toolkit::list_progress now;
+    engine::list_progress now;
     {
       const std::lock_guard<std::mutex> hold(progress_lock);
       now = latest;
@@ -105,15 +105,15 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
                  std::to_string(now.folders) + " folders, " + std::to_string(now.files) + " files",
                  columns) +
         row_text(4, "reading " + fitted(now.current_folder, columns - 8), columns));
-    const toolkit::terminal_event event = screen.next_event(progress_ms);
-    const bool leave = event.what == toolkit::terminal_event::kind::closed ||
-                       (event.what == toolkit::terminal_event::kind::key &&
-                        (event.key.kind == toolkit::key_kind::escape ||
-                         event.key.kind == toolkit::key_kind::interrupt));
+    const console::terminal_event event = screen.next_event(progress_ms);
+    const bool leave = event.what == console::terminal_event::kind::closed ||
+                       (event.what == console::terminal_event::kind::key &&
+                        (event.key.kind == console::key_kind::escape ||
+                         event.key.kind == console::key_kind::interrupt));
     if (leave) cancel = true;
-    if (event.what == toolkit::terminal_event::kind::resize) screen.write(heading);
+    if (event.what == console::terminal_event::kind::resize) screen.write(heading);
   }
-  const toolkit::list_outcome outcome = listing.get();
+  const engine::list_outcome outcome = listing.get();
   if (outcome.written) return true;
   const std::string why = outcome.interrupted ? "Stopped: no list was written."
                                               : "The lists couldn't be made: " + outcome.error;
@@ -126,8 +126,8 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
 
 }  // namespace
 
-bool offer_lists(toolkit::terminal& screen, const std::string& missing,
-                 const std::vector<toolkit::list_root>& roots) {
+bool offer_lists(console::terminal& screen, const std::string& missing,
+                 const std::vector<engine::list_root>& roots) {
   std::string text = missing + row_end + row_end;
   if (roots.empty()) {
     text += std::string("There is no list here yet. lister makes both lists in this folder from") +
@@ -144,9 +144,9 @@ bool offer_lists(toolkit::terminal& screen, const std::string& missing,
   return make_lists(screen, roots);
 }
 
-std::vector<toolkit::list_root> roots_to_offer() {
+std::vector<engine::list_root> roots_to_offer() {
   const char* asked = std::getenv("FINDER_LIST_ROOT");
-  if (asked == nullptr || *asked == '\0') return toolkit::fixed_drive_roots();
+  if (asked == nullptr || *asked == '\0') return engine::fixed_drive_roots();
   std::string folder = asked;
   std::string name = folder;
   const std::size_t equals = folder.find('=');

@@ -18,13 +18,13 @@ namespace finder {
 // file_arranged.txt with the progress shown, Esc stopping the walk with the
 // files left as they were; true when both lists were written. Without
 // roots it shows the lister command to run; Enter, Esc or Ctrl+C leaves.
-bool offer_lists(toolkit::terminal& screen, const std::string& missing,
-                 const std::vector<toolkit::list_root>& roots);
+bool offer_lists(console::terminal& screen, const std::string& missing,
+                 const std::vector<engine::list_root>& roots);
 
 // The folders the offer lists: every fixed drive (none off Windows). For
 // tests, FINDER_LIST_ROOT=FOLDER or FOLDER=NAME (as lister takes them on
 // Linux) stands for them, so that no test lists a whole drive.
-std::vector<toolkit::list_root> roots_to_offer();
+std::vector<engine::list_root> roots_to_offer();
 
 }  // namespace finder
 

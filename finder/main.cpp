@@ -24,13 +24,13 @@ constexpr int left_exit = 1;
 constexpr int failed_exit = 2;
 
 int main(int argc, char** argv) {
-  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
-  if (request != toolkit::program_request::run) {
-    std::cout << (request == toolkit::program_request::help ? finder::help_text()
-                                                            : finder::version_text());
+  const engine::program_request request = engine::read_program_request(argc, argv);
+  if (request != engine::program_request::run) {
+    std::cout << (request == engine::program_request::help ? finder::help_text()
+                                                           : finder::version_text());
     return 0;
   }
-  std::unique_ptr<toolkit::terminal> screen = toolkit::terminal::open();
+  std::unique_ptr<console::terminal> screen = console::terminal::open();
   if (!screen) {
     std::cerr << finder::no_terminal_text();
     return failed_exit;
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       return failed_exit;
     }
   }
-  const std::unique_ptr<toolkit::opener> opener = toolkit::system_opener(*screen);
+  const std::unique_ptr<console::opener> opener = console::system_opener(*screen);
   const finder::choice chosen = finder::interact(*screen, session, *opener);
   screen.reset();  // the terminal as it was, before anything is printed
   if (!chosen.taken) return left_exit;
@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
   const std::vector<finder::entry> selected =
       session.matches(std::min(chosen.selected, found - 1), 1);
   const std::string line = std::string(selected[0].path) + "\n";
-  toolkit::write_standard_output(line.data(), line.size(), session.unicode());
+  engine::write_standard_output(line.data(), line.size(), session.unicode());
   return chosen_exit;
 }

@@ -45,7 +45,7 @@ constexpr std::uint64_t narrowing_share = 8;
 // How often a task looks whether its search was cancelled, in entries.
 constexpr std::size_t cancel_check_mask = 0xfff;
 
-// After toolkit::dense_hits candidates in consecutive names, the next
+// After engine::dense_hits candidates in consecutive names, the next
 // `dense_run` names are checked one by one without a scan.
 constexpr int dense_run = 256;
 
@@ -76,14 +76,14 @@ std::size_t finished_run(const Results& results) {
 // The kinds every name that matches the query holds: those of the literal
 // pieces of each positive term of one alternative on the name (whose
 // characters every match holds, compared one by one under folding).
-std::uint32_t kinds_of_words(const toolkit::words_query& words) {
+std::uint32_t kinds_of_words(const engine::words_query& words) {
   std::uint32_t kinds = 0;
-  for (const toolkit::words_term& term : words.terms()) {
+  for (const engine::words_term& term : words.terms()) {
     if (term.negated || term.alternatives.size() != 1) continue;
-    const toolkit::words_alternative& alternative = term.alternatives.front();
+    const engine::words_alternative& alternative = term.alternatives.front();
     if (alternative.on_path) continue;
-    for (const toolkit::words_piece& piece : alternative.pieces) {
-      if (piece.kind == toolkit::words_piece::literal) kinds |= kinds_of_query(piece.text);
+    for (const engine::words_piece& piece : alternative.pieces) {
+      if (piece.kind == engine::words_piece::literal) kinds |= kinds_of_query(piece.text);
     }
   }
   return kinds;
@@ -91,10 +91,10 @@ std::uint32_t kinds_of_words(const toolkit::words_query& words) {
 
 // The longest literal piece of an alternative: every name it matches holds
 // it; empty when it has none.
-std::string longest_literal(const toolkit::words_alternative& alternative) {
+std::string longest_literal(const engine::words_alternative& alternative) {
   std::string longest;
-  for (const toolkit::words_piece& piece : alternative.pieces) {
-    if (piece.kind == toolkit::words_piece::literal && piece.text.size() > longest.size()) {
+  for (const engine::words_piece& piece : alternative.pieces) {
+    if (piece.kind == engine::words_piece::literal && piece.text.size() > longest.size()) {
       longest = piece.text;
     }
   }
@@ -105,9 +105,9 @@ std::string longest_literal(const toolkit::words_alternative& alternative) {
 // its two least common bytes, less for each byte more (up to eight).
 long expected_stops(const std::string& text) {
   const auto commonness = [&text](std::size_t i) {
-    return toolkit::byte_commonness(toolkit::ascii_upper(text[i]));
+    return engine::byte_commonness(toolkit::ascii_upper(text[i]));
   };
-  const auto rare = toolkit::two_least_common(text.size(), commonness);
+  const auto rare = engine::two_least_common(text.size(), commonness);
   return commonness(rare.first) * 64L + commonness(rare.second) -
          8L * static_cast<long>(std::min<std::size_t>(text.size(), 8));
 }
@@ -117,14 +117,14 @@ long expected_stops(const std::string& text) {
 // matching name holds one of them. Empty when no term gives such texts (a
 // term on the path, or a wildcard without literal text): then every entry
 // is judged.
-std::vector<std::string> name_scan_texts(const toolkit::words_query& words) {
+std::vector<std::string> name_scan_texts(const engine::words_query& words) {
   std::vector<std::string> best;
   long best_cost = 0;
-  for (const toolkit::words_term& term : words.terms()) {
+  for (const engine::words_term& term : words.terms()) {
     if (term.negated || term.alternatives.size() > toolkit::max_byte_pairs) continue;
     std::vector<std::string> texts;
     long cost = 0;
-    for (const toolkit::words_alternative& alternative : term.alternatives) {
+    for (const engine::words_alternative& alternative : term.alternatives) {
       std::string text = longest_literal(alternative);
       if (alternative.on_path || text.empty()) break;
       cost = std::max(cost, expected_stops(text)) + 16;
@@ -143,14 +143,14 @@ std::vector<std::string> name_scan_texts(const toolkit::words_query& words) {
 // `narrower` does: both one literal on the same part, the narrower's text
 // holding the wider's. In a Unicode list the wider text is ASCII, so that it
 // stands for whole characters of the narrower one.
-bool literal_holds(const toolkit::words_term& narrower, const toolkit::words_term& wider,
+bool literal_holds(const engine::words_term& narrower, const engine::words_term& wider,
                    bool unicode) {
-  const auto single_literal = [](const toolkit::words_term& term) {
+  const auto single_literal = [](const engine::words_term& term) {
     return !term.negated && term.alternatives.size() == 1 && !term.alternatives.front().wildcard;
   };
   if (!single_literal(narrower) || !single_literal(wider)) return false;
-  const toolkit::words_alternative& in = narrower.alternatives.front();
-  const toolkit::words_alternative& of = wider.alternatives.front();
+  const engine::words_alternative& in = narrower.alternatives.front();
+  const engine::words_alternative& of = wider.alternatives.front();
   if (in.on_path != of.on_path) return false;
   const std::string& text = of.pieces.front().text;
   if (unicode && std::any_of(text.begin(), text.end(),
@@ -160,11 +160,11 @@ bool literal_holds(const toolkit::words_term& narrower, const toolkit::words_ter
   return in.pieces.front().text.find(text) != std::string::npos;
 }
 
-bool same_term(const toolkit::words_term& a, const toolkit::words_term& b) {
+bool same_term(const engine::words_term& a, const engine::words_term& b) {
   if (a.negated != b.negated || a.alternatives.size() != b.alternatives.size()) return false;
   for (std::size_t i = 0; i < a.alternatives.size(); ++i) {
-    const toolkit::words_alternative& x = a.alternatives[i];
-    const toolkit::words_alternative& y = b.alternatives[i];
+    const engine::words_alternative& x = a.alternatives[i];
+    const engine::words_alternative& y = b.alternatives[i];
     if (x.on_path != y.on_path || x.wildcard != y.wildcard || x.pieces.size() != y.pieces.size()) {
       return false;
     }
@@ -181,10 +181,10 @@ bool same_term(const toolkit::words_term& a, const toolkit::words_term& b) {
 // of the wider query is a term of the narrower one, or a literal that one
 // of its literals holds. A query that only grew is not always narrower:
 // `a` to `a|b`, `!a` to `!ab` or an opened quote give more.
-bool narrows(const toolkit::words_query& narrower, const toolkit::words_query& wider) {
-  for (const toolkit::words_term& wide : wider.terms()) {
+bool narrows(const engine::words_query& narrower, const engine::words_query& wider) {
+  for (const engine::words_term& wide : wider.terms()) {
     const auto& terms = narrower.terms();
-    const bool implied = std::any_of(terms.begin(), terms.end(), [&](const toolkit::words_term& t) {
+    const bool implied = std::any_of(terms.begin(), terms.end(), [&](const engine::words_term& t) {
       return same_term(t, wide) || literal_holds(t, wide, narrower.unicode());
     });
     if (!implied) return false;
@@ -197,13 +197,13 @@ bool narrows(const toolkit::words_query& narrower, const toolkit::words_query& w
 // of it always takes those bytes (in a Unicode list ASCII text without k or
 // s, which the Kelvin sign and the long s fold to). Empty when there is none.
 // Example: name_suffix(words_query("*.PDF !draft", false)) => ".pdf"
-std::string name_suffix(const toolkit::words_query& words) {
-  for (const toolkit::words_term& term : words.terms()) {
+std::string name_suffix(const engine::words_query& words) {
+  for (const engine::words_term& term : words.terms()) {
     if (term.negated || term.alternatives.size() != 1) continue;
-    const toolkit::words_alternative& alternative = term.alternatives.front();
+    const engine::words_alternative& alternative = term.alternatives.front();
     if (alternative.on_path || !alternative.wildcard) continue;
-    const toolkit::words_piece& last = alternative.pieces.back();
-    if (last.kind != toolkit::words_piece::literal) continue;
+    const engine::words_piece& last = alternative.pieces.back();
+    if (last.kind != engine::words_piece::literal) continue;
     std::string suffix;
     for (const char ch : last.text) suffix += toolkit::ascii_lower(ch);
     const bool fixed = !words.unicode() || std::none_of(suffix.begin(), suffix.end(), [](char ch) {
@@ -216,11 +216,11 @@ std::string name_suffix(const toolkit::words_query& words) {
 
 // A single term, one ASCII letter on the name: the kinds of a name answer
 // alone, but for names with bytes above 0x7F.
-bool is_one_letter(const toolkit::words_query& words) {
+bool is_one_letter(const engine::words_query& words) {
   if (words.terms().size() != 1) return false;
-  const toolkit::words_term& term = words.terms().front();
+  const engine::words_term& term = words.terms().front();
   if (term.negated || term.alternatives.size() != 1) return false;
-  const toolkit::words_alternative& alternative = term.alternatives.front();
+  const engine::words_alternative& alternative = term.alternatives.front();
   if (alternative.on_path || alternative.wildcard) return false;
   const std::string& text = alternative.pieces.front().text;
   return text.size() == 1 && toolkit::is_ascii_lower(toolkit::ascii_lower(text[0]));
@@ -230,10 +230,10 @@ bool is_one_letter(const toolkit::words_query& words) {
 // are one ASCII letter on the name: a name that holds any of them in either
 // case matches. Zero otherwise.
 // Example: letters_that_decide(words_query("pdf|d", false)) => 1 << ('d' - 'a')
-std::uint32_t letters_that_decide(const toolkit::words_query& words) {
+std::uint32_t letters_that_decide(const engine::words_query& words) {
   if (words.terms().size() != 1 || words.terms().front().negated) return 0;
   std::uint32_t letters = 0;
-  for (const toolkit::words_alternative& alternative : words.terms().front().alternatives) {
+  for (const engine::words_alternative& alternative : words.terms().front().alternatives) {
     if (alternative.on_path || alternative.wildcard) continue;
     const char lower = toolkit::ascii_lower(alternative.pieces.front().text[0]);
     if (alternative.pieces.front().text.size() == 1 && toolkit::is_ascii_lower(lower)) {
@@ -246,13 +246,13 @@ std::uint32_t letters_that_decide(const toolkit::words_query& words) {
 // For a query of one positive term, the kinds of each of its alternatives
 // (those of its literal pieces, none for one on the path): a name matches
 // only if it holds every kind of one of them. Empty otherwise.
-std::vector<std::uint32_t> kinds_of_alternatives(const toolkit::words_query& words) {
+std::vector<std::uint32_t> kinds_of_alternatives(const engine::words_query& words) {
   std::vector<std::uint32_t> kinds;
   if (words.terms().size() != 1 || words.terms().front().negated) return kinds;
-  for (const toolkit::words_alternative& alternative : words.terms().front().alternatives) {
+  for (const engine::words_alternative& alternative : words.terms().front().alternatives) {
     std::uint32_t each = 0;
-    for (const toolkit::words_piece& piece : alternative.pieces) {
-      if (!alternative.on_path && piece.kind == toolkit::words_piece::literal) {
+    for (const engine::words_piece& piece : alternative.pieces) {
+      if (!alternative.on_path && piece.kind == engine::words_piece::literal) {
         each |= kinds_of_query(piece.text);
       }
     }
@@ -278,19 +278,19 @@ struct job {
     suffix_decides =
         !suffix.empty() && terms.size() == 1 &&
         terms.front().alternatives.front().pieces.size() == 2 &&
-        terms.front().alternatives.front().pieces.front().kind == toolkit::words_piece::any_run;
-    for (const toolkit::words_term& term : words.terms()) {
-      for (const toolkit::words_alternative& alternative : term.alternatives) {
+        terms.front().alternatives.front().pieces.front().kind == engine::words_piece::any_run;
+    for (const engine::words_term& term : words.terms()) {
+      for (const engine::words_alternative& alternative : term.alternatives) {
         reads_path = reads_path || alternative.on_path;
       }
     }
     // Each scan text by the searcher's rule for this list and text, which
     // finds a text exactly where the words rule's literal does.
     for (const std::string& scan_text : name_scan_texts(words)) {
-      if (toolkit::uses_folding(encoding, scan_text)) {
-        folded_texts.push_back(std::make_unique<toolkit::folded_name_query>(scan_text));
+      if (engine::uses_folding(encoding, scan_text)) {
+        folded_texts.push_back(std::make_unique<engine::folded_name_query>(scan_text));
       } else {
-        ascii_texts.push_back(std::make_unique<toolkit::name_query>(scan_text));
+        ascii_texts.push_back(std::make_unique<engine::name_query>(scan_text));
       }
     }
   }
@@ -342,12 +342,12 @@ struct job {
     if (empty()) return spans;
     const char* name = shown.name.data();
     const char* path = shown.path.data();
-    std::vector<toolkit::words_span> name_spans, path_spans;
+    std::vector<engine::words_span> name_spans, path_spans;
     words.matched_spans(name, name + shown.name.size(), path, path + shown.path.size(), &name_spans,
                         &path_spans);
     const auto add = [&spans](entry_part part, const char* base,
-                              const std::vector<toolkit::words_span>& found) {
-      for (const toolkit::words_span& span : found) {
+                              const std::vector<engine::words_span>& found) {
+      for (const engine::words_span& span : found) {
         if (span.begin == span.end) continue;
         spans.push_back({part, static_cast<std::size_t>(span.begin - base),
                          static_cast<std::size_t>(span.end - base)});
@@ -387,8 +387,8 @@ struct job {
 
    private:
     struct source {
-      const toolkit::name_query* ascii;
-      std::optional<toolkit::folded_name_query::block_candidates> folded;
+      const engine::name_query* ascii;
+      std::optional<engine::folded_name_query::block_candidates> folded;
       const char* at = nullptr;  // its last candidate, kept until the names pass it
       bool exhausted = false;
     };
@@ -399,7 +399,7 @@ struct job {
   bool cancelled_now() const { return cancelled.load(std::memory_order_relaxed); }
 
   std::string query;
-  toolkit::words_query words;
+  engine::words_query words;
   std::uint32_t kinds;      // what every name that matches holds
   bool one_letter = false;  // one ASCII letter: the kinds decide alone
   bool reads_path = false;  // a term compares the path
@@ -411,8 +411,8 @@ struct job {
   std::uint32_t deciding_letters;                // a name with one of these letters matches
   std::vector<std::uint32_t> alternative_kinds;  // a name holds those of one, or no match
   // The scan texts, by the rule the searcher takes for each.
-  std::vector<std::unique_ptr<toolkit::name_query>> ascii_texts;
-  std::vector<std::unique_ptr<toolkit::folded_name_query>> folded_texts;
+  std::vector<std::unique_ptr<engine::name_query>> ascii_texts;
+  std::vector<std::unique_ptr<engine::folded_name_query>> folded_texts;
   std::shared_ptr<job> base;  // whose matches the slices hold
   std::vector<slice> slices;
   std::size_t first_chunk = 0;
@@ -469,7 +469,7 @@ void scan_names(const job& current, const chunk& scanned, task_result& result) {
     ++index;
   };
   while (index < count && !current.cancelled_now()) {
-    if (consecutive_hits == toolkit::dense_hits) {
+    if (consecutive_hits == engine::dense_hits) {
       for (int i = 0; i < dense_run && index < count; ++i) check_name();
       consecutive_hits = 0;
       continue;
@@ -515,7 +515,7 @@ void scan_chunk(const job& current, const chunk& scanned, task_result& result) {
 }  // namespace
 
 struct search_session::impl {
-  impl(unsigned workers, const thread_starter& start) : pool(workers, start) {}
+  impl(unsigned workers, const engine::thread_starter& start) : pool(workers, start) {}
 
   // --- the list ---
   bool start_loading();
@@ -539,7 +539,7 @@ struct search_session::impl {
   bool is_complete(const job& current) const;
   void tell_progress();
 
-  worker_pool pool;
+  engine::thread_pool pool;
   std::string path;
   file_stamp stamp;  // of the file when it was opened
   toolkit::text_encoding encoding = toolkit::text_encoding::bytes;
@@ -829,7 +829,7 @@ bool search_session::impl::is_complete(const job& current) const {
 
 // One thread more than the searching ones: the reader of the list, which
 // keeps one while it reads, waiting on the disk or copying in the kernel.
-search_session::search_session(unsigned workers, thread_starter start)
+search_session::search_session(unsigned workers, engine::thread_starter start)
     : impl_(std::make_unique<impl>(
           (workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency())) + 1,
           start)) {}

@@ -34,7 +34,8 @@ class search_session {
   // list, started through `start`, serves the session for its whole life;
   // with fewer threads than asked, or none, it works all the same, on the
   // calling thread at the least.
-  explicit search_session(unsigned workers = 0, thread_starter start = start_thread);
+  explicit search_session(unsigned workers = 0,
+                          engine::thread_starter start = engine::start_thread);
   ~search_session();
   search_session(const search_session&) = delete;
   search_session& operator=(const search_session&) = delete;

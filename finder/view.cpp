@@ -180,7 +180,7 @@ std::string count_line_with_hint(const view_state& state, int columns) {
 
 }  // namespace
 
-int path_rows(toolkit::terminal_size size) { return std::max(0, size.rows - 2); }
+int path_rows(console::terminal_size size) { return std::max(0, size.rows - 2); }
 
 frame make_frame(const view_state& state) {
   const int columns = std::max(1, state.size.columns);

@@ -43,7 +43,7 @@ struct view_state {
   std::string_view notice;           // how the last action on a path went; empty for none
   std::vector<shown_path> paths;     // the rows of matches, from the top one shown
   std::size_t selected = 0;          // the row in `paths` that is selected
-  toolkit::terminal_size size;
+  console::terminal_size size;
 };
 
 // One screenful: each row's text with its colours, no wider than the window.
@@ -54,7 +54,7 @@ struct frame {
 };
 
 // How many rows of matches a window of `size` shows.
-int path_rows(toolkit::terminal_size size);
+int path_rows(console::terminal_size size);
 
 frame make_frame(const view_state& state);
 

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::memory_input source_file(source);
   toolkit::block_reader reader(source_file.file(), block_size);
   std::vector<std::string> pieces;
-  const bool written = toolkit::drive_engine(
-      reader, toolkit::arrange_engine{},
+  const bool written = engine::drive_engine(
+      reader, engine::arrange_engine{},
       [&](const char* data, std::size_t size) {
         pieces.emplace_back(data, size);
         return true;

@@ -15,6 +15,6 @@
 #include "support/words_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz_support::check_query_search(data, size, toolkit::search_list_words,
+  return fuzz_support::check_query_search(data, size, engine::search_list_words,
                                           testing_support::model_words_results);
 }

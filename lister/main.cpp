@@ -40,7 +40,7 @@ std::string tail(const std::string& text, std::size_t count) {
   return at == 0 ? text : "..." + text.substr(at);
 }
 
-std::string progress_line(const toolkit::list_progress& progress, double seconds) {
+std::string progress_line(const engine::list_progress& progress, double seconds) {
   const auto rate = static_cast<unsigned long long>(seconds > 0 ? progress.files / seconds : 0);
   std::string line = std::to_string(progress.folders) + " folders, " +
                      std::to_string(progress.files) + " files, " + std::to_string(rate) +
@@ -51,7 +51,7 @@ std::string progress_line(const toolkit::list_progress& progress, double seconds
 }
 
 // Erases a progress line of `width` columns.
-void clear_status() { toolkit::write_status("\r" + std::string(status_width, ' ') + "\r"); }
+void clear_status() { engine::write_status("\r" + std::string(status_width, ' ') + "\r"); }
 
 // Writes the paths of the folders that could not be read, one a line, as the
 // lists are written; or takes away an old such file when there are none.
@@ -60,11 +60,11 @@ bool write_skipped(const std::vector<std::string>& folders) {
     std::remove(skipped_path);
     return true;
   }
-  std::FILE* file = toolkit::open_output_file(skipped_path);
+  std::FILE* file = engine::open_output_file(skipped_path);
   if (file == nullptr) return false;
   std::string text(toolkit::utf8_mark);
-  for (const std::string& folder : folders) text.append(folder).append(toolkit::line_end);
-  const bool written = toolkit::write_piece(file, text.data(), text.size());
+  for (const std::string& folder : folders) text.append(folder).append(engine::line_end);
+  const bool written = engine::write_piece(file, text.data(), text.size());
   return (std::fclose(file) == 0) && written;
 }
 
@@ -73,7 +73,7 @@ std::string counted(std::uint64_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-std::string summary(const toolkit::list_outcome& outcome, double seconds) {
+std::string summary(const engine::list_outcome& outcome, double seconds) {
   char time[32];
   std::snprintf(time, sizeof time, "%.1f", seconds);
   std::string line = "Listed " + counted(outcome.files, "file") + " and " +
@@ -90,7 +90,7 @@ std::string summary(const toolkit::list_outcome& outcome, double seconds) {
 }
 
 int finish(int code) {
-  if (toolkit::console_is_own()) {
+  if (engine::console_is_own()) {
     std::cerr << "Press Enter to close this window." << std::endl;
     toolkit::wait_for_enter();
   }
@@ -100,44 +100,44 @@ int finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
-  if (request != toolkit::program_request::run) {
-    std::cout << (request == toolkit::program_request::help ? lister::help_text()
-                                                            : lister::version_text());
+  const engine::program_request request = engine::read_program_request(argc, argv);
+  if (request != engine::program_request::run) {
+    std::cout << (request == engine::program_request::help ? lister::help_text()
+                                                           : lister::version_text());
     return 0;
   }
-  toolkit::list_request listing;
+  engine::list_request listing;
   std::string error;
-  if (!toolkit::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
-    toolkit::write_status("lister: " + error + "\nTry 'lister --help'.\n");
+  if (!engine::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
+    engine::write_status("lister: " + error + "\nTry 'lister --help'.\n");
     return finish(2);
   }
   std::atomic<bool> interrupted{false};
-  toolkit::catch_interruptions(&interrupted);
+  engine::catch_interruptions(&interrupted);
   listing.cancel = &interrupted;
   listing.threads = threads_asked();
   const auto start = std::chrono::steady_clock::now();
   const auto seconds_since_start = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  const bool show_progress = toolkit::status_is_terminal();
+  const bool show_progress = engine::status_is_terminal();
   if (show_progress) {
-    listing.on_progress = [&](const toolkit::list_progress& progress) {
+    listing.on_progress = [&](const engine::list_progress& progress) {
       clear_status();
-      toolkit::write_status(progress_line(progress, seconds_since_start()));
+      engine::write_status(progress_line(progress, seconds_since_start()));
     };
   }
-  const toolkit::list_outcome outcome = toolkit::list_trees(listing);
+  const engine::list_outcome outcome = engine::list_trees(listing);
   if (show_progress) clear_status();
   if (!outcome.written) {
     const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
-    toolkit::write_status("lister: " + why +
-                          " The previous file.txt and file_arranged.txt were left as they were.\n");
+    engine::write_status("lister: " + why +
+                         " The previous file.txt and file_arranged.txt were left as they were.\n");
     return finish(1);
   }
   if (!write_skipped(outcome.unreadable)) {
-    toolkit::write_status(std::string("lister: ") + skipped_path + " couldn't be written.\n");
+    engine::write_status(std::string("lister: ") + skipped_path + " couldn't be written.\n");
   }
-  toolkit::write_status(summary(outcome, seconds_since_start()));
+  engine::write_status(summary(outcome, seconds_since_start()));
   return finish(0);
 }

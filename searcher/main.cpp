@@ -42,7 +42,7 @@ class match_output {
   // Always true: the console gets every match even when the result list
   // can no longer take them, and the failure is told after them.
   bool write(const char* data, std::size_t size) {
-    toolkit::write_standard_output(data, size, /*utf8=*/unicode_);
+    engine::write_standard_output(data, size, /*utf8=*/unicode_);
     results_.write(data, size);
     return true;
   }
@@ -51,20 +51,20 @@ class match_output {
   bool close() { return results_.close(); }
 
  private:
-  toolkit::result_list results_;
+  engine::result_list results_;
   bool unicode_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const toolkit::program_request request = toolkit::read_program_request(argc, argv);
-  if (request != toolkit::program_request::run) {
-    std::cout << (request == toolkit::program_request::help ? searcher::help_text()
-                                                            : searcher::version_text());
+  const engine::program_request request = engine::read_program_request(argc, argv);
+  if (request != engine::program_request::run) {
+    std::cout << (request == engine::program_request::help ? searcher::help_text()
+                                                           : searcher::version_text());
     return 0;
   }
-  const bool words = toolkit::asks_for_words(argc, argv);
+  const bool words = engine::asks_for_words(argc, argv);
   std::FILE* query_file = toolkit::open_list_file("searchquery.txt");
   if (query_file == nullptr) {
     report("Error.  'searchquery.txt' wasn't found.");
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     report("Error.  'file_arranged.txt' wan't found.");
     return 0;
   }
-  std::FILE* results = toolkit::open_output_file("results.txt");
+  std::FILE* results = engine::open_output_file("results.txt");
   if (results == nullptr) {
     std::fclose(list);
     report("Error.  'results.txt' couldn't be opened for output.");
@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
   match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
   const auto write = [&](const char* data, std::size_t size) { return output.write(data, size); };
   if (words) {
-    toolkit::search_list_words(list_blocks, query_line, write);
+    engine::search_list_words(list_blocks, query_line, write);
   } else {
-    toolkit::search_list(list_blocks, query_line, write);
+    engine::search_list(list_blocks, query_line, write);
   }
   std::fclose(list);
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");

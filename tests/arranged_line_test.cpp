@@ -42,8 +42,8 @@ TEST(ArrangedLine, SplitsIntoNameAndPath) {
   };
   for (const split_case& c : cases) {
     const char* line = c.text.data();
-    const toolkit::arranged_line parts =
-        toolkit::split_arranged_line(line, line + c.text.size(), c.at_line_feed);
+    const engine::arranged_line parts =
+        engine::split_arranged_line(line, line + c.text.size(), c.at_line_feed);
     EXPECT_EQ(std::string(parts.name, parts.name_end), c.name) << c;
     if (c.path == nullptr) {
       EXPECT_EQ(parts.path, nullptr) << c;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using toolkit::program_request;
+using engine::program_request;
 
 std::string describe(const std::vector<const char*>& arguments) {
   std::string text;
@@ -47,7 +47,7 @@ TEST(ReadProgramRequest, AnswersHelpOrVersionOnlyForExactlyOneKnownArgument) {
     argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(argv.size()) - 1;
-    EXPECT_EQ(toolkit::read_program_request(argc, argv.data()), row.expected)
+    EXPECT_EQ(engine::read_program_request(argc, argv.data()), row.expected)
         << describe(row.arguments);
   }
 }
@@ -55,7 +55,7 @@ TEST(ReadProgramRequest, AnswersHelpOrVersionOnlyForExactlyOneKnownArgument) {
 TEST(ReadProgramRequest, TakesAnEmptyCommandLineAsARun) {
   // Some launchers start a program without even its name.
   const char* none[] = {nullptr};
-  EXPECT_EQ(toolkit::read_program_request(0, none), program_request::run);
+  EXPECT_EQ(engine::read_program_request(0, none), program_request::run);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ class engine_run {
     std::FILE* in = std::fopen((dir_ / "source").string().c_str(), "rb");
     toolkit::block_reader reader(in, block_size);
     std::vector<std::string> pieces;
-    EXPECT_TRUE(toolkit::drive_engine(
-        reader, toolkit::arrange_engine{},
+    EXPECT_TRUE(engine::drive_engine(
+        reader, engine::arrange_engine{},
         [&](const char* data, std::size_t size) {
           pieces.emplace_back(data, size);
           return true;
@@ -51,13 +51,13 @@ class engine_run {
     std::FILE* in = std::fopen((dir_ / "arranged").string().c_str(), "rb");
     toolkit::block_reader reader(in, block_size);
     std::string found;
-    EXPECT_TRUE(toolkit::search_list(
+    EXPECT_TRUE(engine::search_list(
         reader, query_line,
         [&](const char* data, std::size_t size) {
           // Every found path ends with its line end, so every piece does.
-          EXPECT_TRUE(size >= toolkit::line_end_size &&
-                      std::string(data + size - toolkit::line_end_size, toolkit::line_end_size) ==
-                          toolkit::line_end);
+          EXPECT_TRUE(size >= engine::line_end_size &&
+                      std::string(data + size - engine::line_end_size, engine::line_end_size) ==
+                          engine::line_end);
           found.append(data, size);
           return true;
         },
@@ -203,15 +203,15 @@ TEST(ArrangeEngine, AgreesWithTheLineByLineModelInPiecesOfWholeLines) {
     const std::string source = make.file(round % 2 == 0 ? make.list() : make.path_list());
     const std::size_t block_size = block_sizes[make.below(std::size(block_sizes))];
     const std::size_t piece_size =
-        make.below(4) == 0 ? toolkit::default_piece_size : 1 + make.below(200);
+        make.below(4) == 0 ? engine::default_piece_size : 1 + make.below(200);
     const auto pieces = engine.arrange(source, block_size, piece_size);
     std::string arranged;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       arranged += pieces[i];
       if (i + 1 == pieces.size()) break;
-      ASSERT_TRUE(pieces[i].size() >= toolkit::line_end_size &&
-                  pieces[i].compare(pieces[i].size() - toolkit::line_end_size,
-                                    toolkit::line_end_size, toolkit::line_end) == 0)
+      ASSERT_TRUE(pieces[i].size() >= engine::line_end_size &&
+                  pieces[i].compare(pieces[i].size() - engine::line_end_size,
+                                    engine::line_end_size, engine::line_end) == 0)
           << "piece " << i << " of round " << round << ": " << testing_support::shown(pieces[i]);
     }
     ASSERT_EQ(arranged, testing_support::native(testing_support::model_arranged_list(source)))

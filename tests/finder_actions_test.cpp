@@ -16,7 +16,7 @@ namespace {
 using testing_support::scratch_dir;
 
 // An opener that records each call and answers with what it is told.
-class recording_opener : public toolkit::opener {
+class recording_opener : public console::opener {
  public:
   struct call {
     std::string action;
@@ -24,20 +24,20 @@ class recording_opener : public toolkit::opener {
     bool unicode;
   };
   std::vector<call> calls;
-  toolkit::action_outcome answer{true, "Done."};
+  console::action_outcome answer{true, "Done."};
 
-  toolkit::action_outcome open_file(const toolkit::held_path& path) override {
+  console::action_outcome open_file(const console::held_path& path) override {
     return record("open_file", path);
   }
-  toolkit::action_outcome open_folder(const toolkit::held_path& path) override {
+  console::action_outcome open_folder(const console::held_path& path) override {
     return record("open_folder", path);
   }
-  toolkit::action_outcome copy_path(const toolkit::held_path& path) override {
+  console::action_outcome copy_path(const console::held_path& path) override {
     return record("copy_path", path);
   }
 
  private:
-  toolkit::action_outcome record(const char* action, const toolkit::held_path& path) {
+  console::action_outcome record(const char* action, const console::held_path& path) {
     calls.push_back({action, std::string(path.bytes), path.unicode});
     return answer;
   }
@@ -70,7 +70,7 @@ constexpr char unicode_list[] =
 TEST(FinderActions, HandTheSelectedPathToTheOpenerAsItIs) {
   struct row {
     const char* what;
-    toolkit::key_kind key;
+    console::key_kind key;
     const char* query;
     std::uint64_t selected;
     const char* action;
@@ -78,17 +78,17 @@ TEST(FinderActions, HandTheSelectedPathToTheOpenerAsItIs) {
   };
   const row rows[] = {
       // A name a command line would split or extend goes over unchanged.
-      {"open a file", toolkit::key_kind::open_file, "calc", 0, "open_file",
+      {"open a file", console::key_kind::open_file, "calc", 0, "open_file",
        "C:\\Users\\anna\\a & calc.exe"},
-      {"open its folder", toolkit::key_kind::open_folder, "calc", 0, "open_folder",
+      {"open its folder", console::key_kind::open_folder, "calc", 0, "open_folder",
        "C:\\Users\\anna\\a & calc.exe"},
-      {"copy", toolkit::key_kind::copy_path, "", 0, "copy_path", "C:\\Users\\anna\\notes.txt"},
+      {"copy", console::key_kind::copy_path, "", 0, "copy_path", "C:\\Users\\anna\\notes.txt"},
       // Quotes and percent signs, a share, Unicode: the list's bytes.
-      {"copy the second match", toolkit::key_kind::copy_path, "", 2, "copy_path",
+      {"copy the second match", console::key_kind::copy_path, "", 2, "copy_path",
        "\\\\server\\share\\\xC3\x9C"
        "ber \"uns\" %PATH%.docx"},
       // A selection moved past the matches before their count was known.
-      {"past the last match", toolkit::key_kind::open_file, "", 9, "open_file",
+      {"past the last match", console::key_kind::open_file, "", 9, "open_file",
        "\\\\server\\share\\\xC3\x9C"
        "ber \"uns\" %PATH%.docx"},
   };
@@ -108,7 +108,7 @@ TEST(FinderActions, TellTheEncodingOfAnEightBitList) {
   // Windows-1252 "café", as a list made by cmd's dir holds it.
   searched_list list("caf\xE9.txt|C:\\caf\xE9.txt\r\n", "caf");
   recording_opener opener;
-  finder::act_on_selected(toolkit::key_kind::copy_path, list.session, 0, opener);
+  finder::act_on_selected(console::key_kind::copy_path, list.session, 0, opener);
   ASSERT_EQ(opener.calls.size(), 1u);
   EXPECT_EQ(opener.calls[0].path, "C:\\caf\xE9.txt");
   EXPECT_FALSE(opener.calls[0].unicode);
@@ -119,21 +119,21 @@ TEST(FinderActions, ShowTheOpenersAnswerAndNeedASelectedPath) {
     searched_list list(unicode_list, "calc");
     recording_opener opener;
     opener.answer = {false, "Could not open it: it is not there."};
-    EXPECT_EQ(finder::act_on_selected(toolkit::key_kind::open_file, list.session, 0, opener),
+    EXPECT_EQ(finder::act_on_selected(console::key_kind::open_file, list.session, 0, opener),
               "Could not open it: it is not there.");
   }
   {
     searched_list list(unicode_list, "no such name");
     recording_opener opener;
-    for (const toolkit::key_kind key :
-         {toolkit::key_kind::open_file, toolkit::key_kind::open_folder,
-          toolkit::key_kind::copy_path}) {
+    for (const console::key_kind key :
+         {console::key_kind::open_file, console::key_kind::open_folder,
+          console::key_kind::copy_path}) {
       EXPECT_EQ(finder::act_on_selected(key, list.session, 0, opener), "No path is selected.");
     }
     EXPECT_TRUE(opener.calls.empty());
   }
-  EXPECT_TRUE(finder::is_path_action(toolkit::key_kind::copy_path));
-  EXPECT_FALSE(finder::is_path_action(toolkit::key_kind::enter));
+  EXPECT_TRUE(finder::is_path_action(console::key_kind::copy_path));
+  EXPECT_FALSE(finder::is_path_action(console::key_kind::enter));
 }
 
 TEST(ClipboardSequence, IsOsc52WithTheTextInBase64) {
@@ -148,7 +148,7 @@ TEST(ClipboardSequence, IsOsc52WithTheTextInBase64) {
       {"C:\\a & calc.exe", "\x1b]52;c;QzpcYSAmIGNhbGMuZXhl\x07"},
       {"\xC3\x9C\xFF\xFE>", "\x1b]52;c;w5z//j4=\x07"},  // any byte, UTF-8 or not
   };
-  for (const row& r : rows) EXPECT_EQ(toolkit::clipboard_sequence(r.text), r.sequence) << r.text;
+  for (const row& r : rows) EXPECT_EQ(console::clipboard_sequence(r.text), r.sequence) << r.text;
 }
 
 TEST(ExplorerSelectCommand, QuotesThePathAsOneArgument) {
@@ -162,7 +162,7 @@ TEST(ExplorerSelectCommand, QuotesThePathAsOneArgument) {
       // A quote would end the argument early: refused.
       {L"C:\\a\" & calc.exe", L""},
   };
-  for (const row& r : rows) EXPECT_EQ(toolkit::explorer_select_command(r.path), r.command);
+  for (const row& r : rows) EXPECT_EQ(console::explorer_select_command(r.path), r.command);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::string searcher_results(const std::string& list, const std::string& query) 
   std::FILE* file = toolkit::open_list_file((dir / "file_arranged.txt").string().c_str());
   toolkit::block_reader reader(file);
   std::string found = toolkit::is_unicode(reader.encoding()) ? toolkit::utf8_mark : "";
-  toolkit::search_list_words(reader, query, [&](const char* data, std::size_t size) {
+  engine::search_list_words(reader, query, [&](const char* data, std::size_t size) {
     found.append(data, size);
     return true;
   });
@@ -62,7 +62,7 @@ std::string searcher_results(const std::string& list, const std::string& query) 
 // before.
 std::string finder_results(const std::string& list, const std::vector<std::string>& queries,
                            bool wait_between, unsigned workers = 2,
-                           finder::thread_starter start = finder::start_thread) {
+                           engine::thread_starter start = engine::start_thread) {
   const in_scratch_dir here;
   here.dir().write("file_arranged.txt", list);
   finder::search_session session(workers, start);
@@ -275,7 +275,7 @@ TEST(FinderSession, FindsWhatTheWordsModelFinds) {
     if (unicode) expected = toolkit::utf8_mark;
     for (char ch : model) {
       if (ch == '\n') {
-        expected += toolkit::line_end;
+        expected += engine::line_end;
       } else {
         expected += ch;
       }
@@ -412,7 +412,7 @@ TEST(FinderSession, AnswersWithFewerThreadsThanAsked) {
   } cases[] = {{"no thread at all", 0}, {"one of four", 1}};
   for (const auto& row : cases) {
     unsigned started = 0;
-    const finder::thread_starter start = [&](std::function<void()> work) {
+    const engine::thread_starter start = [&](std::function<void()> work) {
       if (started == row.threads_given) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       }

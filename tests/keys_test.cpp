@@ -11,12 +11,12 @@
 namespace {
 
 using testing_support::shown;
-using toolkit::key_kind;
+using console::key_kind;
 
 // Every key in `input`, decoding as a terminal reader does: bytes arrive in
 // reads of `read_size`, and a pause follows the last read.
-std::vector<toolkit::key> decode_all(const std::string& input, std::size_t read_size) {
-  std::vector<toolkit::key> keys;
+std::vector<console::key> decode_all(const std::string& input, std::size_t read_size) {
+  std::vector<console::key> keys;
   std::string pending;
   for (std::size_t at = 0; at < input.size() || !pending.empty();) {
     const bool more_to_read = at < input.size();
@@ -25,9 +25,9 @@ std::vector<toolkit::key> decode_all(const std::string& input, std::size_t read_
       at += read_size;
     }
     for (;;) {
-      toolkit::key decoded;
+      console::key decoded;
       const std::size_t used =
-          toolkit::decode_terminal_key(pending.data(), pending.size(),
+          console::decode_terminal_key(pending.data(), pending.size(),
                                        /*input_paused=*/at >= input.size(), &decoded);
       if (used == 0) break;
       keys.push_back(decoded);
@@ -100,10 +100,10 @@ TEST(TerminalKeys, DecodeAlikeWhateverTheReadsCutThem) {
   };
   for (const key_case& row : cases) {
     for (std::size_t read_size : {1u, 2u, 3u, 64u}) {
-      const std::vector<toolkit::key> keys = decode_all(row.input, read_size);
+      const std::vector<console::key> keys = decode_all(row.input, read_size);
       std::vector<key_kind> kinds;
       std::string text;
-      for (const toolkit::key& k : keys) {
+      for (const console::key& k : keys) {
         kinds.push_back(k.kind);
         text += k.text;
       }
@@ -116,9 +116,9 @@ TEST(TerminalKeys, DecodeAlikeWhateverTheReadsCutThem) {
 TEST(TerminalKeys, WaitForTheRestOfACutSequence) {
   for (const char* start :
        {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\xe6", "\xe6\x97", "\xf0\x9f\x98"}) {
-    toolkit::key decoded;
+    console::key decoded;
     const std::string bytes = start;
-    EXPECT_EQ(toolkit::decode_terminal_key(bytes.data(), bytes.size(), false, &decoded), 0u)
+    EXPECT_EQ(console::decode_terminal_key(bytes.data(), bytes.size(), false, &decoded), 0u)
         << shown(bytes);
   }
 }
@@ -127,9 +127,9 @@ TEST(TerminalKeys, NeverWaitForWhatCanBeNoCharacter) {
   // The start of an overlong form, a surrogate or a value above U+10FFFF is
   // nothing at once, whatever follows.
   for (const char* start : {"\xe0\x80", "\xf0\x80", "\xed\xa0", "\xf4\x90", "\xc1"}) {
-    toolkit::key decoded;
+    console::key decoded;
     const std::string bytes = start;
-    EXPECT_EQ(toolkit::decode_terminal_key(bytes.data(), bytes.size(), false, &decoded), 1u)
+    EXPECT_EQ(console::decode_terminal_key(bytes.data(), bytes.size(), false, &decoded), 1u)
         << shown(bytes);
     EXPECT_EQ(decoded.kind, key_kind::none) << shown(bytes);
   }
@@ -137,7 +137,7 @@ TEST(TerminalKeys, NeverWaitForWhatCanBeNoCharacter) {
 
 struct console_case {
   const char* label;
-  std::vector<toolkit::console_key_event> events;
+  std::vector<console::console_key_event> events;
   std::vector<key_kind> kinds;
   std::string text = std::string();
 };
@@ -187,11 +187,11 @@ TEST(ConsoleKeys, DecodeKeyEventsIntoTheSameKeys) {
        {key_kind::none, key_kind::none}},
   };
   for (const console_case& row : cases) {
-    toolkit::console_key_decoder decoder;
+    console::console_key_decoder decoder;
     std::vector<key_kind> kinds;
     std::string text;
-    for (const toolkit::console_key_event& event : row.events) {
-      const toolkit::key k = decoder.decode(event);
+    for (const console::console_key_event& event : row.events) {
+      const console::key k = decoder.decode(event);
       kinds.push_back(k.kind);
       text += k.text;
     }

@@ -25,7 +25,7 @@ using testing_support::shown;
 // The parse written out: terms separated by " ; ", "!" before a negated one,
 // alternatives by " | ", each with "path:" when on the path, its literal
 // pieces in brackets and its operators as they are.
-std::string describe(const std::vector<toolkit::words_term>& terms) {
+std::string describe(const std::vector<engine::words_term>& terms) {
   std::string out;
   for (const auto& term : terms) {
     if (!out.empty()) out += " ; ";
@@ -35,9 +35,9 @@ std::string describe(const std::vector<toolkit::words_term>& terms) {
       if (i > 0) out += " | ";
       if (alternative.on_path) out += "path:";
       for (const auto& piece : alternative.pieces) {
-        if (piece.kind == toolkit::words_piece::literal) out += "[" + piece.text + "]";
-        if (piece.kind == toolkit::words_piece::any_run) out += "*";
-        if (piece.kind == toolkit::words_piece::any_one) out += "?";
+        if (piece.kind == engine::words_piece::literal) out += "[" + piece.text + "]";
+        if (piece.kind == engine::words_piece::any_run) out += "*";
+        if (piece.kind == engine::words_piece::any_one) out += "?";
       }
     }
   }
@@ -98,15 +98,15 @@ TEST(ParseWords, CutsQueriesIntoTermsAlternativesAndPieces) {
       {"a\tb", "[a\tb]"},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(describe(toolkit::parse_words(row.query)), row.parsed) << shown(row.query);
+    EXPECT_EQ(describe(engine::parse_words(row.query)), row.parsed) << shown(row.query);
   }
 }
 
 // The spans the positive terms matched, written as name:[...] and path:[...].
 std::string spans_of(const std::string& query, bool unicode, const std::string& name,
                      const std::string& path) {
-  const toolkit::words_query words(query, unicode);
-  std::vector<toolkit::words_span> in_name, in_path;
+  const engine::words_query words(query, unicode);
+  std::vector<engine::words_span> in_name, in_path;
   if (!words.matched_spans(name.data(), name.data() + name.size(), path.data(),
                            path.data() + path.size(), &in_name, &in_path)) {
     return "no match";
@@ -163,7 +163,7 @@ TEST(WordsQuery, ScansForTheRarestPositiveTerm) {
       {"a|b|c|d|e|f qq", {"qq"}},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(toolkit::words_query(row.query, false).scan_texts(), row.scan_texts)
+    EXPECT_EQ(engine::words_query(row.query, false).scan_texts(), row.scan_texts)
         << shown(row.query);
   }
 }
@@ -228,7 +228,7 @@ TEST(WordsQuery, JudgesEntriesAsTheModelDoesWithSpansInside) {
     const bool unicode = round % 2 == 0;
     const std::string query = make.query();
     const std::string name = make.text(8, false), path = "C:\\" + make.text(8, false);
-    const toolkit::words_query words(query, unicode);
+    const engine::words_query words(query, unicode);
     const bool expected = testing_support::model_words_match(query, unicode, name, path);
     matched += expected;
     ASSERT_EQ(words.matches(name.data(), name.data() + name.size(), path.data(),
@@ -236,7 +236,7 @@ TEST(WordsQuery, JudgesEntriesAsTheModelDoesWithSpansInside) {
               expected)
         << "query " << shown(query) << (unicode ? " (Unicode)" : " (8-bit)") << ", name "
         << shown(name) << ", path " << shown(path);
-    std::vector<toolkit::words_span> in_name, in_path;
+    std::vector<engine::words_span> in_name, in_path;
     ASSERT_EQ(words.matched_spans(name.data(), name.data() + name.size(), path.data(),
                                   path.data() + path.size(), &in_name, &in_path),
               expected);
@@ -267,7 +267,7 @@ class words_run {
     std::FILE* in = std::fopen((dir_ / name).string().c_str(), "rb");
     toolkit::block_reader reader(in, block_size);
     std::string found;
-    EXPECT_TRUE(toolkit::search_list_words(
+    EXPECT_TRUE(engine::search_list_words(
         reader, query_line,
         [&](const char* data, std::size_t size) {
           found.append(data, size);

@@ -3,7 +3,7 @@
 
 #include "toolkit/detail/utf8.h"
 
-namespace toolkit {
+namespace console {
 namespace {
 
 constexpr char escape_byte = '\x1b';
@@ -120,9 +120,9 @@ std::size_t decode_terminal_key(const char* data, std::size_t size, bool input_p
     *out = control_key(lead);
     return 1;
   }
-  const utf8::character ch = utf8::decode(data, data + size);
-  if (ch.form == utf8::form::cut && !input_paused) return 0;
-  if (ch.form != utf8::form::whole) {
+  const toolkit::utf8::character ch = toolkit::utf8::decode(data, data + size);
+  if (ch.form == toolkit::utf8::form::cut && !input_paused) return 0;
+  if (ch.form != toolkit::utf8::form::whole) {
     *out = make_key(key_kind::none);
     return 1;
   }
@@ -150,11 +150,11 @@ key console_key_decoder::decode(const console_key_event& event) {
   if (is_low) {
     key text{key_kind::text, std::string()};
     if (high_surrogate_ == 0) {
-      utf8::append(0xfffd, &text.text);
+      toolkit::utf8::append(0xfffd, &text.text);
     } else {
       const char32_t code_point =
           0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xd800) << 10) + (unit - 0xdc00);
-      utf8::append(code_point, &text.text);
+      toolkit::utf8::append(code_point, &text.text);
       high_surrogate_ = 0;
     }
     return text;
@@ -199,8 +199,8 @@ key console_key_decoder::decode(const console_key_event& event) {
   if (unit == 0) return make_key(key_kind::none);
   if (unit < 0x20 || unit == 0x7f) return control_key(static_cast<unsigned char>(unit));
   key text{key_kind::text, std::string()};
-  utf8::append(unit, &text.text);
+  toolkit::utf8::append(unit, &text.text);
   return text;
 }
 
-}  // namespace toolkit
+}  // namespace console

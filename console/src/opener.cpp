@@ -4,7 +4,7 @@
 
 #include "console/opener.h"
 
-namespace toolkit {
+namespace console {
 
 std::string clipboard_sequence(std::string_view text) {
   static constexpr char digits[] =
@@ -41,4 +41,4 @@ std::wstring explorer_select_command(const std::wstring& path) {
   return L"explorer.exe /select,\"" + path + L"\"";
 }
 
-}  // namespace toolkit
+}  // namespace console

@@ -7,13 +7,13 @@
 #include "toolkit/detail/byte_scan.h"
 #include "toolkit/lines.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // Writes the arranged form of one line: [line, text_end) is its usable text
 // and `backslash` the last backslash in it (null when there is none). A line
 // whose last backslash is missing or at position 0 has no entry. `break_end`
-// is as for toolkit::copy_line. Always inlined: the chunk loop calls it for
+// is as for engine::copy_line. Always inlined: the chunk loop calls it for
 // every line.
 __attribute__((always_inline)) inline char* put_line(char* out, const char* line,
                                                      const char* text_end, const char* backslash,
@@ -31,13 +31,13 @@ __attribute__((always_inline)) inline char* put_line(char* out, const char* line
 
 // The plain way, line by line, for any bytes at all: a NUL ends a line's text.
 char* arrange_lines(const char* begin, const char* end, char* out) {
-  line_view line;
-  while (next_line(&begin, end, &line)) {
+  toolkit::line_view line;
+  while (toolkit::next_line(&begin, end, &line)) {
     const void* nul =
         std::memchr(line.begin, '\0', static_cast<std::size_t>(line.end - line.begin));
     const char* text_end = nul != nullptr ? static_cast<const char*>(nul) : line.end;
     const char* break_end = (line.has_break && nul == nullptr) ? begin : nullptr;
-    out = put_line(out, line.begin, text_end, find_last_byte(line.begin, text_end, '\\'),
+    out = put_line(out, line.begin, text_end, toolkit::find_last_byte(line.begin, text_end, '\\'),
                    line.has_break, break_end, end);
   }
   return out;
@@ -65,9 +65,9 @@ __attribute__((always_inline)) inline progress arrange_chunks(const char* begin,
     std::uint64_t feeds = chunk.where('\n');
     std::uint64_t backslashes = chunk.where('\\');
     for (; feeds != 0; feeds &= feeds - 1) {
-      const int feed_bit = lowest_bit(feeds);
+      const int feed_bit = toolkit::lowest_bit(feeds);
       const std::uint64_t before_feed = backslashes & ((std::uint64_t{1} << feed_bit) - 1);
-      if (before_feed != 0) backslash = at + highest_bit(before_feed);
+      if (before_feed != 0) backslash = at + toolkit::highest_bit(before_feed);
       backslashes &= ~before_feed;
       const char* feed = at + feed_bit;
       const char* text_end = (feed > line && feed[-1] == '\r') ? feed - 1 : feed;
@@ -76,18 +76,18 @@ __attribute__((always_inline)) inline progress arrange_chunks(const char* begin,
       line = feed + 1;
       backslash = nullptr;
     }
-    if (backslashes != 0) backslash = at + highest_bit(backslashes);
+    if (backslashes != 0) backslash = at + toolkit::highest_bit(backslashes);
   }
   return {line, out};
 }
 
 progress arrange_chunks_sse2(const char* begin, const char* end, char* out) {
-  return arrange_chunks<chunk64>(begin, end, out);
+  return arrange_chunks<toolkit::chunk64>(begin, end, out);
 }
 
 #ifdef TOOLKIT_HAVE_AVX2
 TOOLKIT_TARGET_AVX2 progress arrange_chunks_avx2(const char* begin, const char* end, char* out) {
-  return arrange_chunks<chunk64_avx2>(begin, end, out);
+  return arrange_chunks<toolkit::chunk64_avx2>(begin, end, out);
 }
 #endif
 
@@ -95,12 +95,12 @@ TOOLKIT_TARGET_AVX2 progress arrange_chunks_avx2(const char* begin, const char* 
 
 char* arrange_block(const char* begin, const char* end, char* out) {
 #ifdef TOOLKIT_HAVE_AVX2
-  const progress done =
-      cpu_has_avx2() ? arrange_chunks_avx2(begin, end, out) : arrange_chunks_sse2(begin, end, out);
+  const progress done = toolkit::cpu_has_avx2() ? arrange_chunks_avx2(begin, end, out)
+                                                : arrange_chunks_sse2(begin, end, out);
 #else
   const progress done = arrange_chunks_sse2(begin, end, out);
 #endif
   return arrange_lines(done.line, end, done.out);
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace toolkit {
+namespace engine {
 
 program_request read_program_request(int argc, const char* const* argv) {
   if (argc != 2 || argv == nullptr || argv[1] == nullptr) return program_request::run;
@@ -20,4 +20,4 @@ bool asks_for_words(int argc, const char* const* argv) {
   return argc == 2 && argv != nullptr && argv[1] != nullptr && std::strcmp(argv[1], "--words") == 0;
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -19,13 +19,13 @@
 #include "engine/name_query.h"
 #include "toolkit/ascii.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // How common a byte is in Unicode paths, most common highest.
 int unicode_byte_commonness(char want) {
   const auto byte = static_cast<unsigned char>(want);
-  if (byte < 0x80) return byte_commonness(ascii_upper(want));
+  if (byte < 0x80) return byte_commonness(toolkit::ascii_upper(want));
   if (byte < 0xC0) return 20;                // a continuation byte: one of 64 values
   if (byte < 0xC2 || byte > 0xF4) return 0;  // never part of valid UTF-8
   return 45;                                 // a lead byte, shared by a whole script
@@ -50,9 +50,9 @@ std::pair<usual_byte, usual_byte> rarest_two(const std::vector<usual_byte>& byte
 // Adds the UTF-8 `encoded` of a rare form to the scans for rare forms: one
 // scan per first byte and length, which tests the first byte exactly and
 // the last one with the bits in which the group's last bytes differ folded.
-void add_rare_form(const char* encoded, std::size_t size, std::vector<byte_pair>& pairs) {
+void add_rare_form(const char* encoded, std::size_t size, std::vector<toolkit::byte_pair>& pairs) {
   const char last = encoded[size - 1];
-  for (byte_pair& pair : pairs) {
+  for (toolkit::byte_pair& pair : pairs) {
     if (pair.second_offset == size - 1 && pair.first_want == encoded[0]) {
       pair.second_fold = static_cast<char>(pair.second_fold | (pair.second_want ^ last));
       pair.second_want = static_cast<char>(pair.second_want | pair.second_fold);
@@ -65,7 +65,7 @@ void add_rare_form(const char* encoded, std::size_t size, std::vector<byte_pair>
 // True for the character that stands for an invalid byte that would
 // otherwise continue a character (80-BF).
 bool is_continuation_byte(char32_t ch) {
-  return ch >= invalid_byte_base + 0x80 && ch < invalid_byte_base + 0xC0;
+  return ch >= toolkit::invalid_byte_base + 0x80 && ch < toolkit::invalid_byte_base + 0xC0;
 }
 
 // Up to this many characters of the query are compared at a candidate, and
@@ -78,7 +78,7 @@ constexpr std::size_t max_fixed_bytes = 32;
 
 bool folded_name_query::folds_as_ascii(const std::string& query_line) {
   for (const char* at = query_line.c_str(); *at != '\0'; ++at) {
-    for (const char32_t variant : case_variants(static_cast<unsigned char>(*at))) {
+    for (const char32_t variant : toolkit::case_variants(static_cast<unsigned char>(*at))) {
       if (variant >= 0x80) return false;
     }
   }
@@ -89,16 +89,16 @@ folded_name_query::folded_name_query(std::string query_line)
     : query_(std::string_view(query_line.c_str())) {
   const std::u32string& characters = query_.characters();
   std::vector<usual_byte> usual_bytes;
-  std::vector<byte_pair> rare_pairs;
+  std::vector<toolkit::byte_pair> rare_pairs;
   std::size_t usual_size = 0;  // of a whole match in the usual forms
   for (const char32_t ch : characters) {
-    char usual[case_variant_set::capacity][max_utf8_size];
+    char usual[toolkit::case_variant_set::capacity][toolkit::max_utf8_size];
     std::size_t usual_count = 0;
-    char folding[max_utf8_size];
-    const std::size_t size = encode_utf8(ch, folding);  // the characters are folded
-    for (const char32_t variant : case_variants(ch)) {
-      char encoded[max_utf8_size];
-      const std::size_t variant_size = encode_utf8(variant, encoded);
+    char folding[toolkit::max_utf8_size];
+    const std::size_t size = toolkit::encode_utf8(ch, folding);  // the characters are folded
+    for (const char32_t variant : toolkit::case_variants(ch)) {
+      char encoded[toolkit::max_utf8_size];
+      const std::size_t variant_size = toolkit::encode_utf8(variant, encoded);
       if (variant_size == size) {
         std::copy(encoded, encoded + size, usual[usual_count++]);
       } else {
@@ -117,13 +117,14 @@ folded_name_query::folded_name_query(std::string query_line)
     }
     usual_size += size;
   }
-  if (usual_bytes.empty() || 1 + rare_pairs.size() > max_byte_pairs) return;
+  if (usual_bytes.empty() || 1 + rare_pairs.size() > toolkit::max_byte_pairs) return;
 
   const auto [first, second] = rarest_two(usual_bytes);
   scan_pairs_.push_back(
       {0, second.offset - first.offset, first.fold, first.want, second.fold, second.want});
   scan_pairs_.insert(scan_pairs_.end(), rare_pairs.begin(), rare_pairs.end());
-  for (const byte_pair& pair : scan_pairs_) scan_reach_ = std::max(scan_reach_, pair.second_offset);
+  for (const toolkit::byte_pair& pair : scan_pairs_)
+    scan_reach_ = std::max(scan_reach_, pair.second_offset);
   for (const usual_byte& byte : usual_bytes) {
     const auto offset =
         static_cast<std::ptrdiff_t>(byte.offset) - static_cast<std::ptrdiff_t>(first.offset);
@@ -160,8 +161,8 @@ bool folded_name_query::begins_match(const char* at, const char* end) const {
       characters.size() < compared_characters ? characters.size() : compared_characters;
   for (std::size_t i = 0; i < count; ++i) {
     if (at >= end) return false;
-    const utf8_char ch = decode_utf8(at, end);
-    if (fold_case(ch.code_point) != characters[i]) return false;
+    const toolkit::utf8_char ch = toolkit::decode_utf8(at, end);
+    if (toolkit::fold_case(ch.code_point) != characters[i]) return false;
     at += ch.size;
   }
   return true;
@@ -173,7 +174,7 @@ bool folded_name_query::may_match_around(const char* at, const char* from, const
 }
 
 bool folded_name_query::is_candidate(const char* at, const char* from, const char* end) const {
-  const auto fits = [&](const byte_pair& pair) {
+  const auto fits = [&](const toolkit::byte_pair& pair) {
     return static_cast<std::size_t>(end - at) > pair.second_offset && pair.holds_at(at);
   };
   for (std::size_t i = 1; i < scan_pairs_.size(); ++i) {
@@ -192,12 +193,13 @@ const char* folded_name_query::block_candidates::next(const char* from) {
 }
 
 const char* folded_name_query::block_candidates::scan(const char* from) const {
-  const std::vector<byte_pair>& pairs = query_.scan_pairs_;
+  const std::vector<toolkit::byte_pair>& pairs = query_.scan_pairs_;
   const auto confirm = [&](const char* at) { return query_.is_candidate(at, from, end_); };
   const char* at = from;
   if (static_cast<std::size_t>(end_ - from) > query_.scan_reach_) {
     const char* last = end_ - 1 - query_.scan_reach_;
-    const char* found = find_any_byte_pair(from, last, pairs.data(), pairs.size(), confirm);
+    const char* found =
+        toolkit::find_any_byte_pair(from, last, pairs.data(), pairs.size(), confirm);
     if (found != nullptr) return found;
     at = last + 1;
   }
@@ -208,4 +210,4 @@ const char* folded_name_query::block_candidates::scan(const char* from) const {
   return end_;
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -6,7 +6,7 @@
 #include "toolkit/ascii.h"
 #include "toolkit/detail/platform.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // The query as it is compared: the text before a NUL, upper-cased by the
@@ -18,21 +18,21 @@ std::string upper_query_text(std::string query_line) {
 }
 
 // The two least common bytes of a non-empty query, each in either case.
-byte_pair rarest_pair(const std::string& text) {
+toolkit::byte_pair rarest_pair(const std::string& text) {
   const auto [rare_first, rare_second] =
       two_least_common(text.size(), [&text](std::size_t i) { return byte_commonness(text[i]); });
   const char first = text[rare_first], second = text[rare_second];
   return {rare_first,
           rare_second,
-          ascii_fold_bits(first),
-          ascii_lower(first),
-          ascii_fold_bits(second),
-          ascii_lower(second)};
+          toolkit::ascii_fold_bits(first),
+          toolkit::ascii_lower(first),
+          toolkit::ascii_fold_bits(second),
+          toolkit::ascii_lower(second)};
 }
 
 line_index::first_byte first_byte_of(const std::string& text) {
   if (text.empty()) return {};
-  return {true, ascii_fold_bits(text[0]), ascii_lower(text[0])};
+  return {true, toolkit::ascii_fold_bits(text[0]), toolkit::ascii_lower(text[0])};
 }
 
 // For each length i + 1 of the query's beginning, the length of its longest
@@ -52,7 +52,7 @@ std::vector<int> prefix_table_of(const std::string& text) {
 // True when the upper-cased form of [at, at + count) equals `upper_text`.
 bool folded_equal(const char* at, const char* upper_text, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (ascii_upper(at[i]) != upper_text[i]) return false;
+    if (toolkit::ascii_upper(at[i]) != upper_text[i]) return false;
   }
   return true;
 }
@@ -67,7 +67,7 @@ int byte_commonness(char upper_ch) {
 
 name_query::name_query(std::string query_line)
     : text_(upper_query_text(std::move(query_line))),
-      scan_pair_(text_.empty() ? byte_pair{} : rarest_pair(text_)),
+      scan_pair_(text_.empty() ? toolkit::byte_pair{} : rarest_pair(text_)),
       first_byte_(first_byte_of(text_)),
       prefix_table_(prefix_table_of(text_)) {}
 
@@ -78,14 +78,14 @@ const char* name_query::find_in(const char* name, const char* name_end) const {
   if (m > short_query) return find_by_prefix_table(name, name_end);
   // The query's first and last bytes, sixteen places at a time, then the
   // whole query where both are.
-  const byte_pair ends{0,
-                       m - 1,
-                       first_byte_.fold,
-                       first_byte_.want,
-                       ascii_fold_bits(text_[m - 1]),
-                       ascii_lower(text_[m - 1])};
-  return find_byte_pair_sse2(name, name_end - m, ends,
-                             [&](const char* at) { return folded_equal(at, text_.data(), m); });
+  const toolkit::byte_pair ends{0,
+                                m - 1,
+                                first_byte_.fold,
+                                first_byte_.want,
+                                toolkit::ascii_fold_bits(text_[m - 1]),
+                                toolkit::ascii_lower(text_[m - 1])};
+  return toolkit::find_byte_pair_sse2(
+      name, name_end - m, ends, [&](const char* at) { return folded_equal(at, text_.data(), m); });
 }
 
 bool name_query::found_at_starts(const char* name, const char* name_end,
@@ -104,7 +104,7 @@ const char* name_query::find_by_prefix_table(const char* name, const char* name_
   const std::size_t m = text_.size();
   std::size_t matched = 0;
   for (const char* at = name; at < name_end; ++at) {
-    const char ch = ascii_upper(*at);
+    const char ch = toolkit::ascii_upper(*at);
     while (matched > 0 && ch != text_[matched]) {
       matched = static_cast<std::size_t>(prefix_table_[matched - 1]);
     }
@@ -117,9 +117,9 @@ const char* name_query::next_candidate(const char* from, const char* end) const 
   const std::size_t m = text_.size();
   if (m == 0 || static_cast<std::size_t>(end - from) < m) return nullptr;
   const std::size_t check = m < short_query ? m : short_query;
-  return find_byte_pair(from, end - m, scan_pair_, [&](const char* candidate) {
+  return toolkit::find_byte_pair(from, end - m, scan_pair_, [&](const char* candidate) {
     return folded_equal(candidate, text_.data(), check);
   });
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -10,7 +10,7 @@
 #include "engine/line_walk.h"
 #include "toolkit/detail/byte_scan.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // Takes apart the line that starts at `line`, writes its path part to `out`
@@ -59,14 +59,14 @@ char* search_block_folded(const char* begin, const char* end, const folded_name_
   while (line < end) {
     const char* candidate = candidates.next(line);
     if (candidate == nullptr) return out;
-    const char* feed = find_last_byte(line, candidate, '\n');
+    const char* feed = toolkit::find_last_byte(line, candidate, '\n');
     line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
   }
   return out;
 }
 
-bool search_list(block_reader& list, const std::string& query_line, const piece_writer& write,
-                 std::size_t piece_size) {
+bool search_list(toolkit::block_reader& list, const std::string& query_line,
+                 const piece_writer& write, std::size_t piece_size) {
   if (uses_folding(list.encoding(), query_line)) {
     const folded_name_query query(query_line);
     return drive_engine(list, folded_name_search(query), write, piece_size);
@@ -94,11 +94,11 @@ char* search_block(const char* begin, const char* end, const name_query& query, 
     }
     const char* hit = query.next_candidate(line, end);
     if (hit == nullptr) return out;
-    const char* feed = find_last_byte(line, hit, '\n');
+    const char* feed = toolkit::find_last_byte(line, hit, '\n');
     consecutive_hits = feed == nullptr ? consecutive_hits + 1 : 0;
     line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
   }
   return out;
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -3,7 +3,7 @@
 
 #include "toolkit/decode.h"
 
-namespace toolkit {
+namespace engine {
 
 std::FILE* open_output_file(const char* path) {
   std::FILE* file = std::fopen(path, "wb");
@@ -16,7 +16,7 @@ bool write_piece(std::FILE* file, const char* data, std::size_t size) {
 }
 
 result_list::result_list(std::FILE* file, bool unicode) : file_(file) {
-  if (unicode) write(utf8_mark, sizeof utf8_mark - 1);
+  if (unicode) write(toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
 }
 
 bool result_list::write(const char* data, std::size_t size) {
@@ -30,4 +30,4 @@ bool result_list::close() {
   return written_ && closed;
 }
 
-}  // namespace toolkit
+}  // namespace engine

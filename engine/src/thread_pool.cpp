@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-namespace finder {
+namespace engine {
 
 std::thread start_thread(std::function<void()> work) { return std::thread(std::move(work)); }
 
-worker_pool::worker_pool(unsigned wanted, const thread_starter& start) {
+thread_pool::thread_pool(unsigned wanted, const thread_starter& start) {
   for (unsigned i = 0; i < wanted; ++i) {
     try {
       threads_.push_back(start([this] { run(); }));
@@ -16,7 +16,7 @@ worker_pool::worker_pool(unsigned wanted, const thread_starter& start) {
   }
 }
 
-worker_pool::~worker_pool() {
+thread_pool::~thread_pool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -26,7 +26,7 @@ worker_pool::~worker_pool() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void worker_pool::submit(std::function<void()> task) {
+void thread_pool::submit(std::function<void()> task) {
   if (threads_.empty()) {
     task();
     return;
@@ -38,12 +38,12 @@ void worker_pool::submit(std::function<void()> task) {
   work_came_.notify_one();
 }
 
-void worker_pool::wait_idle() {
+void thread_pool::wait_idle() {
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
-void worker_pool::run() {
+void thread_pool::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_came_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -59,4 +59,4 @@ void worker_pool::run() {
   }
 }
 
-}  // namespace finder
+}  // namespace engine

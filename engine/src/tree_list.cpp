@@ -18,7 +18,7 @@
 #include "toolkit/case_fold.h"
 #include "toolkit/decode.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // The character a name sorts by at `at`, and its size in *size.
@@ -27,9 +27,9 @@ char32_t sort_key(const char* at, const char* end, std::size_t* size) {
   char32_t key = byte;
   *size = 1;
   if (byte >= 0x80) {
-    const utf8_char character = decode_utf8(at, end);
+    const toolkit::utf8_char character = toolkit::decode_utf8(at, end);
     *size = character.size;
-    key = fold_case(character.code_point);
+    key = toolkit::fold_case(character.code_point);
   }
   return (key >= U'a' && key <= U'z') ? key - (U'a' - U'A') : key;
 }
@@ -253,8 +253,8 @@ class folder_pool {
 class list_writer {
  public:
   list_writer(std::FILE* list, std::FILE* arranged) : list_(list), arranged_(arranged) {
-    ok_ = write_piece(list_, utf8_mark, sizeof utf8_mark - 1) &&
-          write_piece(arranged_, utf8_mark, sizeof utf8_mark - 1);
+    ok_ = write_piece(list_, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1) &&
+          write_piece(arranged_, toolkit::utf8_mark, sizeof toolkit::utf8_mark - 1);
   }
 
   // Adds one path; false once any write failed.
@@ -448,4 +448,4 @@ list_outcome list_trees(const list_request& request) {
   return outcome;
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -12,7 +12,7 @@
 #include "toolkit/case_fold.h"
 #include "toolkit/detail/byte_scan.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // ---- Parsing -------------------------------------------------------------
@@ -46,10 +46,10 @@ struct folded_char {
 inline folded_char read_char(const char* at, const char* end, bool unicode) {
   const unsigned char byte = static_cast<unsigned char>(*at);
   if (byte < 0x80 || !unicode) {
-    return {static_cast<unsigned char>(ascii_lower(static_cast<char>(byte))), 1};
+    return {static_cast<unsigned char>(toolkit::ascii_lower(static_cast<char>(byte))), 1};
   }
-  const utf8_char ch = decode_utf8(at, end);
-  return {fold_case(ch.code_point), ch.size};
+  const toolkit::utf8_char ch = toolkit::decode_utf8(at, end);
+  return {toolkit::fold_case(ch.code_point), ch.size};
 }
 
 // The folded characters of a query's literal text, read as the list's
@@ -87,18 +87,22 @@ const char* find_bytes(const words_matcher& m, const char* text, const char* end
   const char* want = m.bytes.data();
   if (size <= name_query::short_query) {
     const char first = want[m.rare_first], second = want[m.rare_second];
-    const byte_pair rare{m.rare_first, m.rare_second,           ascii_fold_bits(first),
-                         first,        ascii_fold_bits(second), second};
-    return find_byte_pair_sse2(text, end - size, rare, [&](const char* at) {
+    const toolkit::byte_pair rare{m.rare_first,
+                                  m.rare_second,
+                                  toolkit::ascii_fold_bits(first),
+                                  first,
+                                  toolkit::ascii_fold_bits(second),
+                                  second};
+    return toolkit::find_byte_pair_sse2(text, end - size, rare, [&](const char* at) {
       for (std::size_t i = 0; i < size; ++i) {
-        if (ascii_lower(at[i]) != want[i]) return false;
+        if (toolkit::ascii_lower(at[i]) != want[i]) return false;
       }
       return true;
     });
   }
   std::size_t matched = 0;
   for (const char* at = text; at < end; ++at) {
-    const char ch = ascii_lower(*at);
+    const char ch = toolkit::ascii_lower(*at);
     while (matched > 0 && ch != want[matched]) matched = m.fallback[matched - 1];
     if (ch == want[matched] && ++matched == size) return at + 1 - size;
   }
@@ -256,9 +260,10 @@ words_matcher compile(const words_alternative& alternative, bool unicode) {
     m.bytewise = !unicode || folded_name_query::folds_as_ascii(text);
     m.ascii = all_ascii(text.data(), text.data() + text.size());
     if (m.bytewise || m.ascii) {
-      for (const char ch : text) m.bytes += ascii_lower(ch);
-      const auto rare = two_least_common(
-          text.size(), [&text](std::size_t i) { return byte_commonness(ascii_upper(text[i])); });
+      for (const char ch : text) m.bytes += toolkit::ascii_lower(ch);
+      const auto rare = two_least_common(text.size(), [&text](std::size_t i) {
+        return byte_commonness(toolkit::ascii_upper(text[i]));
+      });
       m.rare_first = rare.first;
       m.rare_second = rare.second;
     }
@@ -316,7 +321,9 @@ bool match_alternative(const words_matcher& m, const char* text, const char* end
 // How likely a text is to be rare in paths: its two least common bytes'
 // commonness, lowest for the rarest.
 int commonness_of(const std::string& text) {
-  const auto commonness = [&text](std::size_t i) { return byte_commonness(ascii_upper(text[i])); };
+  const auto commonness = [&text](std::size_t i) {
+    return byte_commonness(toolkit::ascii_upper(text[i]));
+  };
   const auto [least, next] = two_least_common(text.size(), commonness);
   return commonness(least) * 64 + commonness(next);
 }
@@ -349,7 +356,7 @@ std::vector<std::string> choose_scan_texts(const std::vector<words_term>& terms)
   long best_cost = 0;
   for (const words_term& term : terms) {
     // One pass of the block scan looks for at most max_byte_pairs texts.
-    if (term.negated || term.alternatives.size() > max_byte_pairs) continue;
+    if (term.negated || term.alternatives.size() > toolkit::max_byte_pairs) continue;
     std::vector<std::string> texts;
     long cost = 0;
     for (const words_alternative& alternative : term.alternatives) {
@@ -481,4 +488,4 @@ bool words_query::judge(std::size_t first_term, const char* name, const char* na
   return true;
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -16,16 +16,16 @@
 #include "engine/name_query.h"
 #include "toolkit/detail/byte_scan.h"
 
-namespace toolkit {
+namespace engine {
 
 // The scans for the query's scan texts. Texts compared byte by byte (an
 // 8-bit list, or letters with only ASCII case partners) are found in one
 // pass by each one's two least common bytes; texts compared under folding
 // each by a scan of its own.
 struct words_search::scan_plan {
-  std::vector<std::string> bytewise;      // A-Z lower-cased
-  std::vector<byte_pair> bytewise_pairs;  // one per text, at offsets from its start
-  std::size_t reach = 0;                  // the largest offset of those pairs
+  std::vector<std::string> bytewise;               // A-Z lower-cased
+  std::vector<toolkit::byte_pair> bytewise_pairs;  // one per text, at offsets from its start
+  std::size_t reach = 0;                           // the largest offset of those pairs
   std::vector<folded_name_query> folded;
 
   bool empty() const { return bytewise.empty() && folded.empty(); }
@@ -37,7 +37,7 @@ struct words_search::scan_plan {
       const std::size_t check = std::min(text.size(), name_query::short_query);
       if (static_cast<std::size_t>(end - at) < text.size()) continue;
       std::size_t i = 0;
-      while (i < check && ascii_lower(at[i]) == text[i]) ++i;
+      while (i < check && toolkit::ascii_lower(at[i]) == text[i]) ++i;
       if (i == check) return true;
     }
     return false;
@@ -50,8 +50,8 @@ struct words_search::scan_plan {
     const char* at = from;
     if (static_cast<std::size_t>(end - from) > reach) {
       const char* last = end - 1 - reach;
-      const char* found =
-          find_any_byte_pair(from, last, bytewise_pairs.data(), bytewise_pairs.size(), confirm);
+      const char* found = toolkit::find_any_byte_pair(from, last, bytewise_pairs.data(),
+                                                      bytewise_pairs.size(), confirm);
       if (found != nullptr) return found;
       at = last + 1;
     }
@@ -122,7 +122,7 @@ class block_candidates {
 const char* judge_window(const char* line, const char* block_end, const words_query& query,
                          line_index& index, char*& out) {
   const char probe = query.first_term_byte();
-  const line_index::first_byte first{probe != '\0', ascii_fold_bits(probe), probe};
+  const line_index::first_byte first{probe != '\0', toolkit::ascii_fold_bits(probe), probe};
   const bool one_byte = query.first_term_is_one_byte();
   char* written = out;  // kept in a register: the paths' bytes cannot change it
   const char* next = walk_window(
@@ -155,11 +155,12 @@ words_search::words_search(const words_query& query) : query_(query) {
   for (const std::string& text : query.scan_texts()) {
     if (!query.unicode() || folded_name_query::folds_as_ascii(text)) {
       std::string lowered;
-      for (const char ch : text) lowered += ascii_lower(ch);
-      const auto [first, second] = two_least_common(
-          text.size(), [&text](std::size_t i) { return byte_commonness(ascii_upper(text[i])); });
-      plan->bytewise_pairs.push_back({first, second, ascii_fold_bits(lowered[first]),
-                                      lowered[first], ascii_fold_bits(lowered[second]),
+      for (const char ch : text) lowered += toolkit::ascii_lower(ch);
+      const auto [first, second] = two_least_common(text.size(), [&text](std::size_t i) {
+        return byte_commonness(toolkit::ascii_upper(text[i]));
+      });
+      plan->bytewise_pairs.push_back({first, second, toolkit::ascii_fold_bits(lowered[first]),
+                                      lowered[first], toolkit::ascii_fold_bits(lowered[second]),
                                       lowered[second]});
       plan->reach = std::max({plan->reach, first, second});
       plan->bytewise.push_back(std::move(lowered));
@@ -183,16 +184,16 @@ char* words_search::operator()(const char* begin, const char* end, char* out) co
   while (line < end) {
     const char* candidate = candidates.next(line);
     if (candidate == nullptr) return out;
-    const char* feed = find_last_byte(line, candidate, '\n');
+    const char* feed = toolkit::find_last_byte(line, candidate, '\n');
     line = judge_line(feed != nullptr ? feed + 1 : line, end, query_, out);
   }
   return out;
 }
 
-bool search_list_words(block_reader& list, const std::string& query_line, const piece_writer& write,
-                       std::size_t piece_size) {
-  const words_query query(query_line, is_unicode(list.encoding()));
+bool search_list_words(toolkit::block_reader& list, const std::string& query_line,
+                       const piece_writer& write, std::size_t piece_size) {
+  const words_query query(query_line, toolkit::is_unicode(list.encoding()));
   return drive_engine(list, words_search(query), write, piece_size);
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", terminal_modes().c_str());
     return 0;
   }
-  std::unique_ptr<toolkit::terminal> screen = toolkit::terminal::open();
+  std::unique_ptr<console::terminal> screen = console::terminal::open();
   if (!screen) return 3;
   screen->write("the probe has the terminal\r\n");
   if (way == "abort") std::abort();

@@ -2,14 +2,14 @@
 // (bytes: UTF-8 text and VT escape sequences) or from what a Windows console
 // hands over (key events with UTF-16 text). Both decoders are pure, so every
 // case is tested without a terminal.
-#ifndef TOOLKIT_DETAIL_KEYS_H_
-#define TOOLKIT_DETAIL_KEYS_H_
+#ifndef CONSOLE_KEYS_H_
+#define CONSOLE_KEYS_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace toolkit {
+namespace console {
 
 enum class key_kind {
   none,  // nothing a program acts on (an unknown sequence, a lone control byte)
@@ -76,6 +76,6 @@ class console_key_decoder {
   char16_t high_surrogate_ = 0;  // waiting for its low half; 0 when none
 };
 
-}  // namespace toolkit
+}  // namespace console
 
-#endif  // TOOLKIT_DETAIL_KEYS_H_
+#endif  // CONSOLE_KEYS_H_

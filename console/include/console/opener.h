@@ -3,14 +3,14 @@
 // copies the path. Programs reach these through the `opener` interface, so
 // that their tests can record the calls instead; the system's own is chosen
 // by the build (src/platform/opener_*.cpp).
-#ifndef TOOLKIT_DETAIL_OPENER_H_
-#define TOOLKIT_DETAIL_OPENER_H_
+#ifndef CONSOLE_OPENER_H_
+#define CONSOLE_OPENER_H_
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace toolkit {
+namespace console {
 
 class terminal;
 
@@ -63,6 +63,6 @@ std::string clipboard_sequence(std::string_view text);
 // Example: explorer_select_command(L"C:\\a & b.txt") => L"explorer.exe /select,\"C:\\a & b.txt\""
 std::wstring explorer_select_command(const std::wstring& path);
 
-}  // namespace toolkit
+}  // namespace console
 
-#endif  // TOOLKIT_DETAIL_OPENER_H_
+#endif  // CONSOLE_OPENER_H_

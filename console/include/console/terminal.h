@@ -8,8 +8,8 @@
 // Ctrl+Z (SIGTSTP) gives it back while the program is stopped; when the
 // program continues it takes the terminal again and next_event reports a
 // resize, so that the program redraws at once.
-#ifndef TOOLKIT_DETAIL_TERMINAL_H_
-#define TOOLKIT_DETAIL_TERMINAL_H_
+#ifndef CONSOLE_TERMINAL_H_
+#define CONSOLE_TERMINAL_H_
 
 #include <cstddef>
 #include <memory>
@@ -17,7 +17,7 @@
 
 #include "console/keys.h"
 
-namespace toolkit {
+namespace console {
 
 struct terminal_size {
   int rows = 24;
@@ -27,7 +27,7 @@ struct terminal_size {
 struct terminal_event {
   enum class kind { key, resize, timeout, closed };
   kind what = kind::timeout;
-  toolkit::key key;  // for kind::key
+  console::key key;  // for kind::key
 };
 
 class terminal {
@@ -65,6 +65,6 @@ class terminal {
   std::unique_ptr<state> state_;
 };
 
-}  // namespace toolkit
+}  // namespace console
 
-#endif  // TOOLKIT_DETAIL_TERMINAL_H_
+#endif  // CONSOLE_TERMINAL_H_

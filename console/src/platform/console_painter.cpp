@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-namespace toolkit {
+namespace console {
 
 bool write_console(HANDLE output, const std::wstring& text) {
   const wchar_t* at = text.data();
@@ -107,4 +107,4 @@ WORD console_painter::attributes_of(const std::wstring& parameters) const {
   return reverse ? static_cast<WORD>(foreground << 4) : foreground;
 }
 
-}  // namespace toolkit
+}  // namespace console

@@ -1,13 +1,13 @@
 // Drawing VT text on a Windows console without VT processing (wine's): the
 // few sequences the finder's view writes become console API calls.
-#ifndef TOOLKIT_CONSOLE_PAINTER_H_
-#define TOOLKIT_CONSOLE_PAINTER_H_
+#ifndef CONSOLE_PAINTER_H_
+#define CONSOLE_PAINTER_H_
 
 #include <windows.h>
 
 #include <string>
 
-namespace toolkit {
+namespace console {
 
 // Writes all of `text` to the console `output` with WriteConsoleW. Returns
 // false when the console took not all of it.
@@ -36,6 +36,6 @@ class console_painter {
   WORD plain_ = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 };
 
-}  // namespace toolkit
+}  // namespace console
 
-#endif  // TOOLKIT_CONSOLE_PAINTER_H_
+#endif  // CONSOLE_PAINTER_H_

@@ -3,7 +3,7 @@
 #include "console/opener.h"
 #include "console/terminal.h"
 
-namespace toolkit {
+namespace console {
 namespace {
 
 constexpr char windows_only[] = "Opening is for Windows paths, on Windows; Ctrl+Y copies the path.";
@@ -32,4 +32,4 @@ std::unique_ptr<opener> system_opener(terminal& screen) {
   return std::make_unique<terminal_opener>(screen);
 }
 
-}  // namespace toolkit
+}  // namespace console

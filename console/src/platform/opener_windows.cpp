@@ -14,12 +14,12 @@
 #include "console/opener.h"
 #include "engine/wtf8.h"
 
-namespace toolkit {
+namespace console {
 namespace {
 
 // The UTF-16 of a path as the list holds it.
 std::wstring wide_path(const held_path& path) {
-  if (path.unicode) return from_wtf8(std::string(path.bytes));
+  if (path.unicode) return engine::from_wtf8(std::string(path.bytes));
   const int size = static_cast<int>(path.bytes.size());
   const int count = MultiByteToWideChar(CP_ACP, 0, path.bytes.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(count), L'\0');
@@ -144,4 +144,4 @@ class shell_opener : public opener {
 
 std::unique_ptr<opener> system_opener(terminal&) { return std::make_unique<shell_opener>(); }
 
-}  // namespace toolkit
+}  // namespace console

@@ -19,7 +19,7 @@
 
 #include "console/terminal.h"
 
-namespace toolkit {
+namespace console {
 namespace {
 
 // The alternate screen, where lines never wrap, so that a row that fills the
@@ -337,4 +337,4 @@ terminal_event terminal::next_event(int timeout_ms) {
   }
 }
 
-}  // namespace toolkit
+}  // namespace console

@@ -16,7 +16,7 @@
 #include "console/terminal.h"
 #include "console_painter.h"
 
-namespace toolkit {
+namespace console {
 namespace {
 
 // Not the alternate screen of VT terminals: not every console draws it right
@@ -279,4 +279,4 @@ terminal_event terminal::next_event(int timeout_ms) {
   return next;
 }
 
-}  // namespace toolkit
+}  // namespace console

@@ -6,14 +6,14 @@
 // to the line's end. A CR right before the line feed belongs to the line
 // break, and a NUL ends the line's text: what follows it on that line plays
 // no part. A line whose name part reaches its end has no path part.
-#ifndef TOOLKIT_DETAIL_ARRANGED_LINE_H_
-#define TOOLKIT_DETAIL_ARRANGED_LINE_H_
+#ifndef ENGINE_ARRANGED_LINE_H_
+#define ENGINE_ARRANGED_LINE_H_
 
 #include <cstring>
 
 #include "toolkit/detail/byte_scan.h"
 
-namespace toolkit {
+namespace engine {
 
 // The parts of one line of the arranged list, as pointers into it.
 struct arranged_line {
@@ -67,7 +67,7 @@ struct block_line {
 // Example: take_line_apart("a|C:\\a\0x\nb|", end) => name "a", path "C:\\a",
 //          at_line_feed false, next at "b|"
 inline block_line take_line_apart(const char* line, const char* block_end) {
-  const char* text_end = find_first_of(line, block_end, '\n', '\0');
+  const char* text_end = toolkit::find_first_of(line, block_end, '\n', '\0');
   const bool at_line_feed = text_end != block_end && *text_end == '\n';
   const char* feed = at_line_feed
                          ? text_end
@@ -77,6 +77,6 @@ inline block_line take_line_apart(const char* line, const char* block_end) {
           feed != nullptr ? feed + 1 : block_end};
 }
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_ARRANGED_LINE_H_
+#endif  // ENGINE_ARRANGED_LINE_H_

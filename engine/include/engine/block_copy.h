@@ -2,8 +2,8 @@
 // path) into an output buffer, sixteen bytes at a time instead of a call to
 // memcpy for each, and the buffer the programs' engines collect their
 // output in.
-#ifndef TOOLKIT_DETAIL_BLOCK_COPY_H_
-#define TOOLKIT_DETAIL_BLOCK_COPY_H_
+#ifndef ENGINE_BLOCK_COPY_H_
+#define ENGINE_BLOCK_COPY_H_
 
 #include <cstddef>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "engine/output.h"
 #include "toolkit/detail/byte_mask.h"
 
-namespace toolkit {
+namespace engine {
 
 // The room an output buffer keeps past what it is said to hold, for the
 // copies' moves past the end of a piece.
@@ -87,6 +87,6 @@ class output_buffer {
   std::size_t size_ = 0;
 };
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_BLOCK_COPY_H_
+#endif  // ENGINE_BLOCK_COPY_H_

@@ -1,10 +1,10 @@
 // What a program's command line asks of it: the ordinary run, its help or its
 // version, and for the searcher its one option, --words. Any other command
 // line is an ordinary run, which ignores its arguments.
-#ifndef TOOLKIT_DETAIL_COMMAND_LINE_H_
-#define TOOLKIT_DETAIL_COMMAND_LINE_H_
+#ifndef ENGINE_COMMAND_LINE_H_
+#define ENGINE_COMMAND_LINE_H_
 
-namespace toolkit {
+namespace engine {
 
 enum class program_request { run, help, version };
 
@@ -24,6 +24,6 @@ program_request read_program_request(int argc, const char* const* argv);
 // Example: asks_for_words(3, {"searcher", "--words", "x"}) => false
 bool asks_for_words(int argc, const char* const* argv);
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_COMMAND_LINE_H_
+#endif  // ENGINE_COMMAND_LINE_H_

@@ -1,7 +1,7 @@
 // The one loop that drives an engine over a list: block by block, collecting
 // the output and handing it on in large pieces of whole lines.
-#ifndef TOOLKIT_DETAIL_DRIVE_H_
-#define TOOLKIT_DETAIL_DRIVE_H_
+#ifndef ENGINE_DRIVE_H_
+#define ENGINE_DRIVE_H_
 
 #include <cstddef>
 #include <functional>
@@ -10,7 +10,7 @@
 #include "engine/output.h"
 #include "toolkit/lines.h"
 
-namespace toolkit {
+namespace engine {
 
 // Hands on one piece of output; false when it could not be written, which
 // stops the drive.
@@ -29,7 +29,7 @@ using piece_writer = std::function<bool(const char* data, std::size_t size)>;
 // writes a block's output to `out` and returns its end; it may write up to
 // copy_slack bytes past that end.
 template <typename Engine>
-bool drive_engine(block_reader& list, const Engine& engine, const piece_writer& write,
+bool drive_engine(toolkit::block_reader& list, const Engine& engine, const piece_writer& write,
                   std::size_t piece_size = default_piece_size) {
   output_buffer pending;
   char* begin = nullptr;
@@ -45,6 +45,6 @@ bool drive_engine(block_reader& list, const Engine& engine, const piece_writer& 
   return pending.size() == 0 || write(pending.data(), pending.size());
 }
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_DRIVE_H_
+#endif  // ENGINE_DRIVE_H_

@@ -1,8 +1,8 @@
 // The query of a name search in a Unicode list: folded once (case_fold.h),
 // with the plan for scanning whole blocks for bytes that every name holding
 // it must contain, and the test whether a name part contains it.
-#ifndef TOOLKIT_DETAIL_FOLDED_NAME_QUERY_H_
-#define TOOLKIT_DETAIL_FOLDED_NAME_QUERY_H_
+#ifndef ENGINE_FOLDED_NAME_QUERY_H_
+#define ENGINE_FOLDED_NAME_QUERY_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "toolkit/case_fold.h"
 #include "toolkit/detail/byte_scan.h"
 
-namespace toolkit {
+namespace engine {
 
 class folded_name_query {
  public:
@@ -35,7 +35,7 @@ class folded_name_query {
   }
 
   // Where found_in finds the query in the name (folded_query::find_in).
-  folded_query::match find_in(const char* name, const char* name_end) const {
+  toolkit::folded_query::match find_in(const char* name, const char* name_end) const {
     return query_.find_in(name, name_end);
   }
 
@@ -77,11 +77,11 @@ class folded_name_query {
   bool may_match_around(const char* at, const char* from, const char* end) const;
   bool is_candidate(const char* at, const char* from, const char* end) const;
 
-  folded_query query_;
+  toolkit::folded_query query_;
   // The pairs of bytes the block scan looks for in one pass: first the
   // query's usual forms, then its rare forms. None: every line is a
   // candidate.
-  std::vector<byte_pair> scan_pairs_;
+  std::vector<toolkit::byte_pair> scan_pairs_;
   std::size_t scan_reach_ = 0;  // the largest second_offset among them
   // The usual forms: matches whose characters all take the UTF-8 length of
   // their folding. Their bytes stand at fixed distances from each other.
@@ -95,6 +95,6 @@ class folded_name_query {
   // and length, by their first and last bytes.
 };
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_FOLDED_NAME_QUERY_H_
+#endif  // ENGINE_FOLDED_NAME_QUERY_H_

@@ -1,15 +1,15 @@
 // What the lister needs from the system: reading one folder's entries, the
 // folders a run lists, replacing a file whole, noticing an interruption and
 // telling the user. One implementation per platform (src/platform/).
-#ifndef TOOLKIT_DETAIL_FOLDER_READER_H_
-#define TOOLKIT_DETAIL_FOLDER_READER_H_
+#ifndef ENGINE_FOLDER_READER_H_
+#define ENGINE_FOLDER_READER_H_
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace toolkit {
+namespace engine {
 
 // A folder to list: where the system finds it and the name its paths are
 // written under (without a final backslash).
@@ -94,6 +94,6 @@ void write_status(const std::string& text);
 // started by a double click), which closes as soon as the program ends.
 bool console_is_own();
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_FOLDER_READER_H_
+#endif  // ENGINE_FOLDER_READER_H_

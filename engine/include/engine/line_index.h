@@ -2,15 +2,15 @@
 // query stand in a window of a block, one bit per byte, found 64 bytes at a
 // time. Walking lines through it costs a few bit operations per line instead
 // of a pass over each line for each of those bytes.
-#ifndef TOOLKIT_DETAIL_LINE_INDEX_H_
-#define TOOLKIT_DETAIL_LINE_INDEX_H_
+#ifndef ENGINE_LINE_INDEX_H_
+#define ENGINE_LINE_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
 
 #include "toolkit/detail/byte_mask.h"
 
-namespace toolkit {
+namespace engine {
 
 class line_index {
  public:
@@ -32,8 +32,8 @@ class line_index {
     const std::size_t size = static_cast<std::size_t>(end_ - begin_);
     const std::size_t whole_chunks = size / 64;
 #ifdef TOOLKIT_HAVE_AVX2
-    const bool clean = cpu_has_avx2() ? index_chunks_avx2(whole_chunks, first)
-                                      : index_chunks_sse2(whole_chunks, first);
+    const bool clean = toolkit::cpu_has_avx2() ? index_chunks_avx2(whole_chunks, first)
+                                               : index_chunks_sse2(whole_chunks, first);
 #else
     const bool clean = index_chunks_sse2(whole_chunks, first);
 #endif
@@ -107,12 +107,12 @@ class line_index {
   }
 
   bool index_chunks_sse2(std::size_t count, first_byte first) {
-    return index_chunks<chunk64>(count, first);
+    return index_chunks<toolkit::chunk64>(count, first);
   }
 
 #ifdef TOOLKIT_HAVE_AVX2
   TOOLKIT_TARGET_AVX2 bool index_chunks_avx2(std::size_t count, first_byte first) {
-    return index_chunks<chunk64_avx2>(count, first);
+    return index_chunks<toolkit::chunk64_avx2>(count, first);
   }
 #endif
 
@@ -125,7 +125,7 @@ class line_index {
       if (++word == words_ || begin_ + 64 * word >= limit) return nullptr;
       mask = bits[word];
     }
-    const char* found = begin_ + 64 * word + lowest_bit(mask);
+    const char* found = begin_ + 64 * word + toolkit::lowest_bit(mask);
     return found < limit ? found : nullptr;
   }
 
@@ -137,6 +137,6 @@ class line_index {
   std::uint64_t starts_[max_words + 1];  // and a last word of 0
 };
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_LINE_INDEX_H_
+#endif  // ENGINE_LINE_INDEX_H_

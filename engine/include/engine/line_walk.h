@@ -1,15 +1,15 @@
 // The walk over the lines of a block, window by window through a line index:
 // the one walk that the searcher's block search and the finder's indexing of
 // its list share.
-#ifndef TOOLKIT_DETAIL_LINE_WALK_H_
-#define TOOLKIT_DETAIL_LINE_WALK_H_
+#ifndef ENGINE_LINE_WALK_H_
+#define ENGINE_LINE_WALK_H_
 
 #include <cstddef>
 
 #include "engine/arranged_line.h"
 #include "engine/line_index.h"
 
-namespace toolkit {
+namespace engine {
 
 // A search that scans a block for a query's candidates first switches to the
 // walk of a whole window after this many candidates on consecutive lines:
@@ -54,6 +54,6 @@ __attribute__((always_inline)) inline const char* walk_window(
   return line;
 }
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_LINE_WALK_H_
+#endif  // ENGINE_LINE_WALK_H_

@@ -2,8 +2,8 @@
 // only), cut at a NUL, with the plan for scanning whole blocks for it and
 // the test whether a name part contains it, blind to the case of ASCII
 // letters.
-#ifndef TOOLKIT_DETAIL_NAME_QUERY_H_
-#define TOOLKIT_DETAIL_NAME_QUERY_H_
+#ifndef ENGINE_NAME_QUERY_H_
+#define ENGINE_NAME_QUERY_H_
 
 #include <string>
 #include <utility>
@@ -12,7 +12,7 @@
 #include "engine/line_index.h"
 #include "toolkit/detail/byte_scan.h"
 
-namespace toolkit {
+namespace engine {
 
 // How common a byte is in paths, most common highest, 0 for the rarest; the
 // scans look for a query's two least common bytes so that few positions
@@ -89,11 +89,11 @@ class name_query {
   const char* find_by_prefix_table(const char* name, const char* name_end) const;
 
   std::string text_;
-  byte_pair scan_pair_{};  // the two bytes the block scan looks for
+  toolkit::byte_pair scan_pair_{};  // the two bytes the block scan looks for
   line_index::first_byte first_byte_{};
   std::vector<int> prefix_table_;  // Knuth-Morris-Pratt table of long queries
 };
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_NAME_QUERY_H_
+#endif  // ENGINE_NAME_QUERY_H_

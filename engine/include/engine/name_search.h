@@ -4,8 +4,8 @@
 // case (name_query); in a Unicode list every letter does, under simple case
 // folding (folded_name_query), and a byte that is not valid UTF-8 matches
 // only itself.
-#ifndef TOOLKIT_DETAIL_NAME_SEARCH_H_
-#define TOOLKIT_DETAIL_NAME_SEARCH_H_
+#ifndef ENGINE_NAME_SEARCH_H_
+#define ENGINE_NAME_SEARCH_H_
 
 #include <cstddef>
 #include <string>
@@ -16,7 +16,7 @@
 #include "engine/output.h"
 #include "toolkit/lines.h"
 
-namespace toolkit {
+namespace engine {
 
 // Writes the path and the platform's line end to `out` for every line of the
 // block [begin, end) (whole lines; the last may lack its line break) whose
@@ -72,8 +72,8 @@ class folded_name_search {
 // Unicode list, unless every character of the query has only ASCII case
 // partners, where the ASCII rule finds exactly the same.
 // Example: uses_folding(text_encoding::utf8, "desk") => true
-inline bool uses_folding(text_encoding encoding, const std::string& query_line) {
-  return is_unicode(encoding) && !folded_name_query::folds_as_ascii(query_line);
+inline bool uses_folding(toolkit::text_encoding encoding, const std::string& query_line) {
+  return toolkit::is_unicode(encoding) && !folded_name_query::folds_as_ascii(query_line);
 }
 
 // Searches every block of `list` for the query `query_line` (the first line
@@ -83,9 +83,9 @@ inline bool uses_folding(text_encoding encoding, const std::string& query_line) 
 // whose characters all have only ASCII case partners take the 8-bit engine,
 // which then finds exactly the same.
 // Example: on a UTF-8 list "CAFÉ.doc|C:\\CAFÉ.doc\n", query "café" => "C:\\CAFÉ.doc\n"
-bool search_list(block_reader& list, const std::string& query_line, const piece_writer& write,
-                 std::size_t piece_size = default_piece_size);
+bool search_list(toolkit::block_reader& list, const std::string& query_line,
+                 const piece_writer& write, std::size_t piece_size = default_piece_size);
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_NAME_SEARCH_H_
+#endif  // ENGINE_NAME_SEARCH_H_

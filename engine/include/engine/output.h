@@ -1,13 +1,13 @@
 // Writing the programs' outputs: whole lines in large pieces, with the line
 // ends made by the program itself, so that a piece leaves in one write and
 // the bytes on Windows are those of text mode without its many small writes.
-#ifndef TOOLKIT_DETAIL_OUTPUT_H_
-#define TOOLKIT_DETAIL_OUTPUT_H_
+#ifndef ENGINE_OUTPUT_H_
+#define ENGINE_OUTPUT_H_
 
 #include <cstddef>
 #include <cstdio>
 
-namespace toolkit {
+namespace engine {
 
 // The line end the programs write: CR LF on Windows, LF elsewhere.
 #ifdef _WIN32
@@ -59,6 +59,6 @@ class result_list {
   bool written_ = true;
 };
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_OUTPUT_H_
+#endif  // ENGINE_OUTPUT_H_

@@ -1,9 +1,9 @@
-// The finder's threads: one pool for the whole run, started once, that runs
-// the tasks handed to it (reading, indexing, searching) in the order they
+// A pool of threads for a whole run, started once, that runs the tasks
+// handed to it (the finder's reading, indexing, searching) in the order they
 // come. Where threads cannot be created it works with fewer, down to none:
 // then each task runs at once on the thread that hands it over.
-#ifndef FINDER_WORKER_POOL_H_
-#define FINDER_WORKER_POOL_H_
+#ifndef ENGINE_THREAD_POOL_H_
+#define ENGINE_THREAD_POOL_H_
 
 #include <condition_variable>
 #include <cstddef>
@@ -15,16 +15,16 @@
 
 #include "engine/thread_starter.h"
 
-namespace finder {
+namespace engine {
 
-class worker_pool {
+class thread_pool {
  public:
   // Starts up to `wanted` threads through `start`, fewer where it throws.
-  worker_pool(unsigned wanted, const thread_starter& start);
+  thread_pool(unsigned wanted, const thread_starter& start);
   // Runs no task that has not started, waits for those that have.
-  ~worker_pool();
-  worker_pool(const worker_pool&) = delete;
-  worker_pool& operator=(const worker_pool&) = delete;
+  ~thread_pool();
+  thread_pool(const thread_pool&) = delete;
+  thread_pool& operator=(const thread_pool&) = delete;
 
   // How many threads run tasks; 0 when every task runs on its caller.
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
@@ -48,6 +48,6 @@ class worker_pool {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace finder
+}  // namespace engine
 
-#endif  // FINDER_WORKER_POOL_H_
+#endif  // ENGINE_THREAD_POOL_H_

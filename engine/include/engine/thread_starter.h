@@ -1,12 +1,12 @@
-// How the finder starts a thread, replaceable where a test needs a system
+// How the thread pool starts a thread, replaceable where a test needs a system
 // that gives fewer threads than asked.
-#ifndef FINDER_THREAD_STARTER_H_
-#define FINDER_THREAD_STARTER_H_
+#ifndef ENGINE_THREAD_STARTER_H_
+#define ENGINE_THREAD_STARTER_H_
 
 #include <functional>
 #include <thread>
 
-namespace finder {
+namespace engine {
 
 // Starts a thread that runs `work`; throws std::system_error when the
 // system cannot start one, as std::thread does.
@@ -15,6 +15,6 @@ using thread_starter = std::function<std::thread(std::function<void()> work)>;
 // The usual starter: a std::thread.
 std::thread start_thread(std::function<void()> work);
 
-}  // namespace finder
+}  // namespace engine
 
-#endif  // FINDER_THREAD_STARTER_H_
+#endif  // ENGINE_THREAD_STARTER_H_

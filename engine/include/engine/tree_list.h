@@ -1,7 +1,7 @@
 // Listing folder trees into the source and arranged lists on every core: the
 // work of `lister`, and of any program that makes the lists itself.
-#ifndef TOOLKIT_DETAIL_TREE_LIST_H_
-#define TOOLKIT_DETAIL_TREE_LIST_H_
+#ifndef ENGINE_TREE_LIST_H_
+#define ENGINE_TREE_LIST_H_
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "engine/folder_reader.h"
 
-namespace toolkit {
+namespace engine {
 
 // Whether name `a` sorts before name `b` in a listing: character by
 // character, the letters a-z compare as A-Z and every other character as
@@ -56,7 +56,7 @@ struct list_request {
 // out, root after root: a folder's entries in name_before order, then each
 // of its subfolders' listings in that order. Each path is the written name
 // of its root, a backslash and the names below it joined by backslashes.
-// Writes the source list (UTF-8 mark, one path per line, toolkit::line_end
+// Writes the source list (UTF-8 mark, one path per line, engine::line_end
 // after each) and the arranged list of it (byte for byte what the arranger
 // writes from it) under temporary names beside them, and puts both in place
 // only when both are complete; on any failure or cancel the files at
@@ -69,6 +69,6 @@ struct list_request {
 // "C:\A", "C:\b", "C:\b\c.txt"
 list_outcome list_trees(const list_request& request);
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_TREE_LIST_H_
+#endif  // ENGINE_TREE_LIST_H_

@@ -3,14 +3,14 @@
 // when it holds `\`, a whole-name wildcard when it holds `*` or `?`, with
 // quotes for literal text. Parsed once; then it judges entries and tells
 // where they matched, for the searcher's --words and the finder alike.
-#ifndef TOOLKIT_DETAIL_WORDS_QUERY_H_
-#define TOOLKIT_DETAIL_WORDS_QUERY_H_
+#ifndef ENGINE_WORDS_QUERY_H_
+#define ENGINE_WORDS_QUERY_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace toolkit {
+namespace engine {
 
 // One part of an alternative: literal text, or one of the wildcard operators.
 struct words_piece {
@@ -152,6 +152,6 @@ class words_query {
   bool first_term_one_byte_ = false;
 };
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_WORDS_QUERY_H_
+#endif  // ENGINE_WORDS_QUERY_H_

@@ -2,8 +2,8 @@
 // whole blocks scanned for the text of the query's rarest term, the lines
 // found judged by every term, and the paths of those that match written out
 // as the name search writes them.
-#ifndef TOOLKIT_DETAIL_WORDS_SEARCH_H_
-#define TOOLKIT_DETAIL_WORDS_SEARCH_H_
+#ifndef ENGINE_WORDS_SEARCH_H_
+#define ENGINE_WORDS_SEARCH_H_
 
 #include <cstddef>
 #include <memory>
@@ -14,7 +14,7 @@
 #include "engine/words_query.h"
 #include "toolkit/lines.h"
 
-namespace toolkit {
+namespace engine {
 
 // The words search as an engine for drive_engine (drive.h): for every line
 // of a block that has a path part and whose entry matches the query, its
@@ -45,9 +45,9 @@ class words_search {
 // drive_engine does. Returns false as soon as `write` does.
 // Example: on "2014 Budget.xlsx|C:\\2014 Budget.xlsx\n", "budget 2014" =>
 //          "C:\\2014 Budget.xlsx\n"
-bool search_list_words(block_reader& list, const std::string& query_line, const piece_writer& write,
-                       std::size_t piece_size = default_piece_size);
+bool search_list_words(toolkit::block_reader& list, const std::string& query_line,
+                       const piece_writer& write, std::size_t piece_size = default_piece_size);
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_WORDS_SEARCH_H_
+#endif  // ENGINE_WORDS_SEARCH_H_

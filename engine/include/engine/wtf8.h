@@ -1,11 +1,11 @@
 // WTF-8 paths handed to Windows: the UTF-16 they stand for. Windows only
 // (defined in src/platform/folder_reader_windows.cpp).
-#ifndef TOOLKIT_DETAIL_WTF8_H_
-#define TOOLKIT_DETAIL_WTF8_H_
+#ifndef ENGINE_WTF8_H_
+#define ENGINE_WTF8_H_
 
 #include <string>
 
-namespace toolkit {
+namespace engine {
 
 // The UTF-16 form of WTF-8 `text` (UTF-8 that may also carry a surrogate
 // without its partner, as the lister writes such names); a byte that starts
@@ -13,6 +13,6 @@ namespace toolkit {
 // Example: from_wtf8("C:\\\xC3\x9C") => L"C:\\\u00DC"
 std::wstring from_wtf8(const std::string& text);
 
-}  // namespace toolkit
+}  // namespace engine
 
-#endif  // TOOLKIT_DETAIL_WTF8_H_
+#endif  // ENGINE_WTF8_H_

@@ -3,11 +3,11 @@
 
 #include "engine/output.h"
 
-namespace toolkit {
+namespace engine {
 
 bool write_standard_output(const char* data, std::size_t size, bool /*utf8*/) {
   std::cout.flush();
   return size == 0 || std::fwrite(data, 1, size, stdout) == size;
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -9,7 +9,7 @@
 #include "engine/output.h"
 #include "toolkit/detail/utf8.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // Bytes per write to a real console, which older systems refuse in larger
@@ -34,7 +34,7 @@ std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limi
   if (size <= limit) return size;
   std::size_t cut = limit;
   // Step back over at most three continuation bytes to the start of a sequence.
-  for (int i = 0; i < 3 && utf8::is_continuation(data[cut]); ++i) --cut;
+  for (int i = 0; i < 3 && toolkit::utf8::is_continuation(data[cut]); ++i) --cut;
   return cut;
 }
 
@@ -74,4 +74,4 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   return write_all(out, data, size, console ? console_chunk : file_chunk);
 }
 
-}  // namespace toolkit
+}  // namespace engine

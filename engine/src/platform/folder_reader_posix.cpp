@@ -14,7 +14,7 @@
 
 #include "engine/folder_reader.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // The kernel's directory entry, as getdents64 writes it.
@@ -175,4 +175,4 @@ void write_status(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace toolkit
+}  // namespace engine

@@ -12,7 +12,7 @@
 #include "engine/folder_reader.h"
 #include "engine/wtf8.h"
 
-namespace toolkit {
+namespace engine {
 namespace {
 
 // Appends the WTF-8 form of UTF-16 [text, text + size) to *out: a valid
@@ -238,4 +238,4 @@ void write_status(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace toolkit
+}  // namespace engine
