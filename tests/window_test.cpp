@@ -8,6 +8,12 @@
 
 #include "toolkit/window.h"
 
+// Windows' window procedures take its calling convention; the stand-ins
+// elsewhere have none and define no CALLBACK.
+#ifndef _WIN32
+#define CALLBACK
+#endif
+
 namespace {
 
 // Messages the tests post. Only these, WM_QUIT and the key messages are

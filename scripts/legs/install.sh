@@ -69,6 +69,42 @@ build_with_pkg_config() {
   check_consumer "$label" "$program"
 }
 
+# check_library_symbols <label> <library>: the installed library is the text
+# library alone. The engine (engine/) and the console layer (console/) are
+# the programs' own: no symbol of their namespaces, nor of the engine's
+# machinery under the toolkit's name (queries, block searches, the line
+# index and walk, arranging, outputs, the folder walk, the thread pool).
+check_library_symbols() {
+  local machinery='name_query|folded_name_query|name_search|words_query|words_search|words_matcher'
+  machinery+='|line_index|line_walk|walk_window|block_line|arrange_engine|arrange_block|drive_engine'
+  machinery+='|output_buffer|result_list|write_piece|open_output_file|write_standard_output'
+  machinery+='|list_trees|read_folder|folder_listing|thread_pool|search_list'
+  if nm -C --defined-only "$2" |
+    grep -E "(^|[^[:alnum:]_:])(engine|console)::|toolkit::($machinery)\b" >&2; then
+    fail "$1: $(basename "$2") defines the engine's or the console layer's symbols above"
+  fi
+}
+
+# check_header_macros <label> <include folder>: off Windows an installed
+# header defines no macro but its include guard, so none reaches a user's
+# code. Each header is preprocessed as a user includes it; the line markers
+# tell which file every #define comes from.
+check_header_macros() {
+  local header found
+  while IFS= read -r header; do
+    found=$(printf '#include "%s"\n' "$header" |
+      "${CXX:-c++}" -std=c++17 -x c++ -E -dD -I "$2" - |
+      awk -v folder="$2/" '
+        /^# [0-9]+ "/ { file = $3; gsub(/"/, "", file); next }
+        /^#define / && index(file, folder) == 1 { name = $2; sub(/\(.*/, "", name); print file, name }')
+    while read -r file name; do
+      [ "$name" = "$(sed -n 's/^#ifndef \([[:alnum:]_]*\)$/\1/p' "$file" | head -n 1)" ] ||
+        fail "$1: $header defines the macro $name (in ${file#"$2/"})"
+    done <<<"$found"
+  done < <(cd "$2" && find toolkit -type f -name '*.h' | sort)
+  echo "$1: the installed headers define no macro but their include guards"
+}
+
 # render_manual_page <label> <page>: the page as man shows it on a terminal
 # of 80 columns, in $scratch/page.txt; fails on any warning of groff's.
 render_manual_page() {
@@ -98,12 +134,8 @@ done
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check_files "cmake --install" "$prefix"
-# The console layer (terminal, keys, console painter) is the finder's own:
-# none of it in the installed library.
-if nm -C --defined-only "$prefix/$libdir/libtoolkit.a" |
-  grep -E 'toolkit::(terminal|console_key_decoder|console_painter|decode_terminal_key)' >&2; then
-  fail "libtoolkit.a carries the console layer's symbols above"
-fi
+check_library_symbols "cmake --install" "$prefix/$libdir/libtoolkit.a"
+check_header_macros "cmake --install" "$prefix/include"
 
 cmake -S examples/consumer -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
@@ -148,6 +180,8 @@ changelog_version=$(gzip -dc "$debroot/usr/share/doc/toolkit/changelog.gz" |
 [ "$changelog_version" = "$version" ] ||
   fail "$package: changelog.gz is of version $changelog_version, not $version"
 check_files "$package" "$debroot/usr"
+check_library_symbols "$package" "$debroot/usr/$libdir/libtoolkit.a"
+check_header_macros "$package" "$debroot/usr/include"
 build_with_pkg_config "consumer on the package, with pkg-config" "$debroot/usr" "$scratch/file_name_deb"
 for name in "${programs[@]}"; do
   check_help_and_version "$scratch" "$debroot/usr/bin/$name" "$name" "$version"

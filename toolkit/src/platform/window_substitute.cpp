@@ -85,7 +85,7 @@ WNDPROC procedure_of(HWND handle) {
 
 }  // namespace
 
-ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class) {
+ATOM RegisterClassA(const WNDCLASSA* window_class) {
   if (window_class == nullptr || window_class->lpszClassName == nullptr ||
       window_class->lpfnWndProc == nullptr) {
     return 0;
@@ -98,9 +98,9 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class) {
   return static_cast<ATOM>(0xC000 + system.classes.size());
 }
 
-HWND WINAPI CreateWindowExA(DWORD /*ex_style*/, LPCSTR class_name, LPCSTR window_name, DWORD style,
-                            int /*x*/, int /*y*/, int /*width*/, int /*height*/, HWND parent,
-                            HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
+HWND CreateWindowExA(DWORD /*ex_style*/, LPCSTR class_name, LPCSTR window_name, DWORD style,
+                     int /*x*/, int /*y*/, int /*width*/, int /*height*/, HWND parent,
+                     HMENU /*menu*/, HINSTANCE /*instance*/, LPVOID /*param*/) {
   if (class_name == nullptr) return nullptr;
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
@@ -120,7 +120,7 @@ HWND WINAPI CreateWindowExA(DWORD /*ex_style*/, LPCSTR class_name, LPCSTR window
   return handle;
 }
 
-BOOL WINAPI DestroyWindow(HWND handle) {
+BOOL DestroyWindow(HWND handle) {
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   const window_record* window = find_window(system, handle);
@@ -131,7 +131,7 @@ BOOL WINAPI DestroyWindow(HWND handle) {
   return 1;
 }
 
-LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_GETTEXT && message != WM_SETTEXT) return 0;
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
@@ -147,12 +147,12 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM l
       copy_truncated(window->text, reinterpret_cast<char*>(lparam), wparam));
 }
 
-BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
   if (procedure_of(window) == nullptr) return 0;
   return static_cast<BOOL>(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 
-BOOL WINAPI BringWindowToTop(HWND handle) {
+BOOL BringWindowToTop(HWND handle) {
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   const window_record* window = find_window(system, handle);
@@ -163,7 +163,7 @@ BOOL WINAPI BringWindowToTop(HWND handle) {
   return 1;
 }
 
-HWND WINAPI GetWindow(HWND handle, UINT command) {
+HWND GetWindow(HWND handle, UINT command) {
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   const window_record* window = find_window(system, handle);
@@ -178,7 +178,7 @@ HWND WINAPI GetWindow(HWND handle, UINT command) {
   return nullptr;
 }
 
-int WINAPI GetClassNameA(HWND handle, LPSTR buffer, int max_count) {
+int GetClassNameA(HWND handle, LPSTR buffer, int max_count) {
   if (max_count < 1) return 0;
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
@@ -188,12 +188,12 @@ int WINAPI GetClassNameA(HWND handle, LPSTR buffer, int max_count) {
       copy_truncated(window->class_name, buffer, static_cast<std::size_t>(max_count)));
 }
 
-LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const WNDPROC procedure = procedure_of(window);
   return procedure == nullptr ? 0 : procedure(window, message, wparam, lparam);
 }
 
-BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+BOOL PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   message_queue* queue = own_queue().get();
@@ -206,7 +206,7 @@ BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam
   return 1;
 }
 
-void WINAPI PostQuitMessage(int exit_code) {
+void PostQuitMessage(int exit_code) {
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   message_queue& queue = *own_queue();
@@ -214,8 +214,7 @@ void WINAPI PostQuitMessage(int exit_code) {
   queue.exit_code = exit_code;
 }
 
-BOOL WINAPI PeekMessageA(MSG* message, HWND /*window*/, UINT /*first*/, UINT /*last*/,
-                         UINT remove) {
+BOOL PeekMessageA(MSG* message, HWND /*window*/, UINT /*first*/, UINT /*last*/, UINT remove) {
   window_registry& system = window_system();
   std::lock_guard<std::mutex> hold(system.lock);
   message_queue& queue = *own_queue();
@@ -233,7 +232,7 @@ BOOL WINAPI PeekMessageA(MSG* message, HWND /*window*/, UINT /*first*/, UINT /*l
   return 0;
 }
 
-BOOL WINAPI TranslateMessage(const MSG* message) {
+BOOL TranslateMessage(const MSG* message) {
   if (message->message != WM_KEYDOWN) return 0;
   // Virtual keys A-Z and 0-9 carry the codes of their upper-case characters.
   const WPARAM key = message->wParam;
@@ -249,7 +248,7 @@ BOOL WINAPI TranslateMessage(const MSG* message) {
   return 1;
 }
 
-LRESULT WINAPI DispatchMessageA(const MSG* message) {
+LRESULT DispatchMessageA(const MSG* message) {
   const WNDPROC procedure = procedure_of(message->hwnd);
   return procedure == nullptr
              ? 0

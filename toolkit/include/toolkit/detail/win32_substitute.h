@@ -17,13 +17,15 @@
 // messages, and sending to another thread (a sent message is handled on the
 // sender's thread). Handles are never reused, so a destroyed window's handle
 // stays invalid.
+//
+// It defines no macro but its include guard: the calling-convention markers
+// WINAPI and CALLBACK mean nothing here, so code that also builds on Windows
+// and writes `LRESULT CALLBACK procedure(...)` defines CALLBACK as empty
+// itself where _WIN32 is not defined.
 #ifndef TOOLKIT_DETAIL_WIN32_SUBSTITUTE_H_
 #define TOOLKIT_DETAIL_WIN32_SUBSTITUTE_H_
 
 #include <cstdint>
-
-#define WINAPI
-#define CALLBACK
 
 using BOOL = int;
 using UINT = unsigned int;
@@ -64,7 +66,7 @@ constexpr UINT GW_HWNDFIRST = 0;  // the topmost window of the same level
 constexpr UINT GW_HWNDNEXT = 2;   // the window below, at the same level
 constexpr UINT GW_CHILD = 5;      // the child at the top of the Z order
 
-using WNDPROC = LRESULT(CALLBACK*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Only the members this window system uses; Windows' record has more.
 struct WNDCLASSA {
@@ -92,7 +94,7 @@ extern "C" {
 // Registers a class under lpszClassName (compared exactly) with the window
 // procedure lpfnWndProc. Returns a non-zero atom, or 0 when a member is null or
 // the name is taken.
-ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class);
+ATOM RegisterClassA(const WNDCLASSA* window_class);
 
 // Creates a window of a registered class with `window_name` (null: empty) as
 // its text. With WS_CHILD in `style` it becomes the child of `parent`, which
@@ -100,66 +102,66 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class);
 // ignored. It goes below its existing siblings. Returns null when the class is
 // unknown or a child has no valid parent. Position, size, menu, instance and
 // `param` are accepted and ignored; no message is sent.
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style,
-                            int x, int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
 
 // Destroys `window` and all its descendants, whose handles become invalid,
 // and returns 1; 0 when `window` is no window.
-BOOL WINAPI DestroyWindow(HWND window);
+BOOL DestroyWindow(HWND window);
 
 // The default answers: WM_GETTEXT copies at most wparam - 1 characters of the
 // window text and a terminator to the buffer at lparam and returns the number
 // of characters copied (0, writing nothing, when wparam is 0); WM_SETTEXT
 // takes the text at lparam (null: empty) and returns 1. Every other message
 // gives 0.
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Sends WM_SETTEXT with `text` to the window and returns the answer; 0 when
 // `window` is no window.
-BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
 
 // Moves `window` to the top of the Z order of its siblings and returns 1; 0
 // when it is no window.
-BOOL WINAPI BringWindowToTop(HWND window);
+BOOL BringWindowToTop(HWND window);
 
 // The window in relation `command` (GW_CHILD, GW_HWNDFIRST, GW_HWNDNEXT) to
 // `window`; null when there is none, when `window` is no window or the
 // command is another one.
-HWND WINAPI GetWindow(HWND window, UINT command);
+HWND GetWindow(HWND window, UINT command);
 
 // Copies at most max_count - 1 characters of the window's class name and a
 // terminator into `buffer`; returns the number copied. 0, writing nothing,
 // when `window` is no window or max_count < 1.
-int WINAPI GetClassNameA(HWND window, LPSTR buffer, int max_count);
+int GetClassNameA(HWND window, LPSTR buffer, int max_count);
 
 // Calls the window procedure with the message at once, on the calling thread,
 // and returns its result; 0 when `window` is no window.
-LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Appends the message to the queue of the thread that created `window`, or to
 // the calling thread's queue when `window` is null. 0 when `window` is
 // neither null nor a window.
-BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Asks for a WM_QUIT message with `exit_code` as its wParam on the calling
 // thread's queue; it comes up once no posted message is left before it.
-void WINAPI PostQuitMessage(int exit_code);
+void PostQuitMessage(int exit_code);
 
 // Copies the calling thread's next message into `message`, taking it out of
 // the queue when `remove` holds PM_REMOVE, and returns 1. Returns 0 at once,
 // leaving `message` alone, when nothing is pending. Only the form without filters is
 // supported: `window` null, `first` and `last` 0; other values are ignored.
-BOOL WINAPI PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 
 // For a WM_KEYDOWN of the keys A to Z or 0 to 9, posts WM_CHAR with the
 // character they type without a shift key (a to z, 0 to 9) to the same window
 // and returns 1; 0 for every other message.
-BOOL WINAPI TranslateMessage(const MSG* message);
+BOOL TranslateMessage(const MSG* message);
 
 // Calls the procedure of message->hwnd with the message and returns its
 // result; 0 for a message to the thread itself or to no window.
-LRESULT WINAPI DispatchMessageA(const MSG* message);
+LRESULT DispatchMessageA(const MSG* message);
 
 }  // extern "C"
 
