@@ -67,7 +67,7 @@ fi
 
 # The sources the programs are built from, taken before the build.
 checkout="commit $(git rev-parse --short HEAD)"
-git diff --quiet HEAD -- arranger searcher toolkit || checkout+=" with local changes to the programs"
+git diff --quiet HEAD -- arranger searcher toolkit engine || checkout+=" with local changes to the programs"
 built_from="built from $checkout"
 [ "${SKIP_BUILD:-0}" != 1 ] || built_from="already built (SKIP_BUILD=1); checkout at $checkout"
 

@@ -37,7 +37,7 @@ arranger=$build_dir/arranger/arranger
 searcher=$build_dir/searcher/searcher
 generator=$build_dir/bench/make_path_list
 checkout="commit $(git rev-parse --short HEAD)"
-git diff --quiet HEAD -- searcher toolkit || checkout+=" with local changes"
+git diff --quiet HEAD -- searcher toolkit engine || checkout+=" with local changes"
 
 sh_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 
