@@ -111,6 +111,8 @@ void read_node(folder_node* node, folder_listing* scratch) {
 // enough to keep every reader busy, few enough that memory stays small when
 // reading runs ahead of writing.
 constexpr int read_ahead_limit = 1024;
+// Readers held back read on freely once fewer than this wait.
+constexpr int read_ahead_resume = read_ahead_limit / 2;
 
 // The folders waiting to be read, and the threads reading them. The most
 // recently found folder is read first, so reading keeps close to the order
@@ -160,7 +162,7 @@ class folder_pool {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       --unwritten_;
-      wake = held_back_ > 0 && unwritten_ == read_ahead_limit / 2;
+      wake = held_back_ > 0 && may_resume();
     }
     if (wake) waiting_.notify_all();
   }
@@ -182,9 +184,7 @@ class folder_pool {
         --idle_workers_;
         if (unwritten_ >= read_ahead_limit) {
           ++held_back_;
-          waiting_.wait(lock, [this] {
-            return stopping_ || unwritten_ < read_ahead_limit / 2 || awaited_is_pending();
-          });
+          waiting_.wait(lock, [this] { return stopping_ || may_resume() || awaited_is_pending(); });
           --held_back_;
         }
         if (stopping_) return;
@@ -216,13 +216,17 @@ class folder_pool {
     }
   }
 
+  // Whether readers held back may read on freely: their wait and the wake-up
+  // in written() go by this one rule.
+  bool may_resume() const { return unwritten_ < read_ahead_resume; }
+
   bool awaited_is_pending() const { return awaited_ != nullptr && !awaited_->taken; }
 
   // The next folder to read, taken from the pending ones: the last found, or
   // the one the writer waits for when reading is far ahead. Null when none.
   folder_node* take_next() {
     auto at = pending_.end();
-    if (unwritten_ >= read_ahead_limit / 2 && awaited_is_pending()) {
+    if (unwritten_ >= read_ahead_resume && awaited_is_pending()) {
       at = std::find(pending_.begin(), pending_.end(), awaited_);
     } else if (!pending_.empty()) {
       at = pending_.end() - 1;
