@@ -117,9 +117,12 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
   if (outcome.written) return true;
   const std::string why = outcome.interrupted ? "Stopped: no list was written."
                                               : "The lists couldn't be made: " + outcome.error;
-  show_and_ask(screen,
-               why + row_end + "Any file.txt and file_arranged.txt here were left as they were." +
-                   row_end + "Esc leaves.",
+  // Unless the old lists were kept, the error tells what is on disk.
+  const std::string kept =
+      outcome.old_lists_kept
+          ? "Any file.txt and file_arranged.txt here were left as they were." + std::string(row_end)
+          : std::string();
+  show_and_ask(screen, why + row_end + kept + "Esc leaves.",
                /*enter_goes=*/false);
   return false;
 }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr char skipped_path[] = "lister_skipped.txt";
 constexpr std::size_t status_width = 79;  // columns of a progress line
+constexpr char lists_kept[] =
+    " The previous file.txt and file_arranged.txt were left as they were.";
 
 // The folders read at once: LISTER_THREADS when set (for tests), else one
 // per core.
@@ -113,7 +115,9 @@ int main(int argc, char** argv) {
     return finish(2);
   }
   std::atomic<bool> interrupted{false};
-  toolkit::catch_interruptions(&interrupted);
+  // A second Ctrl+C ends the lister at once, with the same words.
+  toolkit::catch_interruptions(&interrupted,
+                               std::string("\nlister: interrupted.") + lists_kept + "\n");
   listing.cancel = &interrupted;
   listing.threads = threads_asked();
   const auto start = std::chrono::steady_clock::now();
@@ -131,8 +135,7 @@ int main(int argc, char** argv) {
   if (show_progress) clear_status();
   if (!outcome.written) {
     const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
-    toolkit::write_status("lister: " + why +
-                          " The previous file.txt and file_arranged.txt were left as they were.\n");
+    toolkit::write_status("lister: " + why + (outcome.old_lists_kept ? lists_kept : "") + "\n");
     return finish(1);
   }
   if (!write_skipped(outcome.unreadable)) {

@@ -205,6 +205,23 @@ TEST(ListerTrees, ATreeWiderThanTheReadAheadListsInOrderWithAnyNumberOfThreads) 
   set_threads("0");
 }
 
+// Listing the folder the lists are written to (on Windows the usual case:
+// every fixed drive, from a folder on one of them): the lists being made
+// are not in them.
+TEST(ListerTrees, TheListsBeingMadeAreNotListed) {
+  scratch_dir dir;
+  make_tree(dir / "sub", {"", {}, {"a.txt"}, {}, {}});
+  ASSERT_EQ(run_lister(dir, {root_argument(dir.path(), false)}).exit_code, 0);
+  EXPECT_EQ(dir.read("file.txt"), expected_list(dir.path(), {"sub", "sub\\a.txt"}));
+  // The old lists are files like any other; a file named as a list being
+  // made, in another folder, is listed too.
+  testing_support::write_file(dir / "sub" / "file.txt.partial", "x");
+  ASSERT_EQ(run_lister(dir, {root_argument(dir.path(), false)}).exit_code, 0);
+  EXPECT_EQ(dir.read("file.txt"),
+            expected_list(dir.path(), {"file.txt", "file_arranged.txt", "sub", "sub\\a.txt",
+                                       "sub\\file.txt.partial"}));
+}
+
 TEST(ListerTrees, AFolderGivenWithAFinalSeparatorListsTheSame) {
   const tree_case tree = tree_cases().front();
   scratch_dir dir;
@@ -240,6 +257,30 @@ TEST(ListerFailures, AMissingFolderLeavesTheOldListsAsTheyWere) {
   EXPECT_EQ(dir.read("file_arranged.txt"), "old arranged\n");
   EXPECT_FALSE(dir.exists("file.txt.partial"));
   EXPECT_FALSE(dir.exists("file_arranged.txt.partial"));
+}
+
+// A list that cannot be replaced (a folder in its place here; on Windows
+// mostly a file another program holds): the other one, already replaced or
+// not, is the old one again, and nothing is left behind.
+TEST(ListerFailures, ANewPairThatCannotReplaceTheOldOneLeavesTheOldPair) {
+  for (const std::string held : {"file.txt", "file_arranged.txt"}) {
+    SCOPED_TRACE(held + " cannot be replaced");
+    scratch_dir dir;
+    make_tree(dir / "tree", {"", {}, {"a.txt"}, {}, {}});
+    dir.write("file.txt", "old list\n");
+    dir.write("file_arranged.txt", "old arranged\n");
+    fs::remove(dir / held);
+    fs::create_directories(dir / held / "inside");
+    const run_result run = run_lister(dir, {root_argument(dir / "tree", false)});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(fs::is_directory(dir / held));
+    const std::string other = held == "file.txt" ? "file_arranged.txt" : "file.txt";
+    EXPECT_EQ(dir.read(other), other == "file.txt" ? "old list\n" : "old arranged\n");
+    for (const char* leftover :
+         {"file.txt.partial", "file_arranged.txt.partial", "file_arranged.txt.old"}) {
+      EXPECT_FALSE(dir.exists(leftover)) << leftover;
+    }
+  }
 }
 
 TEST(ListerFailures, AWrongCommandLineIsAUsageError) {

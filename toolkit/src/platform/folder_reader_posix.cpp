@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,8 +63,24 @@ bool volume_of(int folder, volume_id* volume) {
 
 std::atomic<bool>* interruption_flag = nullptr;
 
+// What a second interruption does, set outside the signal handler and read
+// in it: only fixed buffers and a lock-free flag, so that the handler may.
+enum second_interruption : int { end_now, hold_on };
+std::atomic<int> second_interruption_mode{end_now};
+constexpr int max_leftovers = 2;
+char leftover_paths[max_leftovers][4096];
+int leftover_count = 0;
+char last_words_text[512];
+std::size_t last_words_size = 0;
+
 extern "C" void note_interruption(int) {
-  if (interruption_flag != nullptr) interruption_flag->store(true);
+  if (interruption_flag == nullptr) return;
+  if (!interruption_flag->exchange(true) || second_interruption_mode.load() != end_now) return;
+  // The second one: the user will not wait for a folder that does not answer.
+  for (int i = 0; i < leftover_count; ++i) unlink(leftover_paths[i]);
+  const ssize_t written = write(STDERR_FILENO, last_words_text, last_words_size);
+  static_cast<void>(written);
+  _exit(1);
 }
 
 }  // namespace
@@ -155,8 +172,48 @@ std::vector<list_root> fixed_drive_roots() { return {}; }
 
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
-void catch_interruptions(std::atomic<bool>* requested) {
+std::FILE* open_partial_file(const char* path) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool link_file(const char* path, const char* link_path) {
+  unlink(link_path);
+  return link(path, link_path) == 0;
+}
+
+bool identify_open_file(std::FILE* file, file_identity* identity) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return false;
+  *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+bool identify_file(const std::string& native_path, file_identity* identity) {
+  struct stat info;
+  if (lstat(native_path.c_str(), &info) != 0) return false;
+  *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers) {
+  second_interruption_mode.store(hold_on);
+  leftover_count = 0;
+  for (const std::string& path : leftovers) {
+    if (leftover_count == max_leftovers || path.size() >= sizeof leftover_paths[0]) break;
+    std::memcpy(leftover_paths[leftover_count], path.c_str(), path.size() + 1);
+    ++leftover_count;
+  }
+  if (end_at_once) second_interruption_mode.store(end_now);
+}
+
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words) {
   interruption_flag = requested;
+  last_words_size = std::min(last_words.size(), sizeof last_words_text);
+  std::memcpy(last_words_text, last_words.data(), last_words_size);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = note_interruption;

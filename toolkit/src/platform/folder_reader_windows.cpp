@@ -6,8 +6,14 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <vector>
 
 #include "toolkit/detail/folder_reader.h"
 #include "toolkit/detail/wtf8.h"
@@ -74,8 +80,26 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 
 std::atomic<bool>* interruption_flag = nullptr;
 
+// What a second interruption does (on_second_interruption): the handler runs
+// on a thread of its own, so a lock guards it.
+std::mutex second_interruption_mutex;
+bool second_interruption_ends = true;
+std::vector<std::wstring> second_interruption_leftovers;
+std::string last_words_text;
+
+// The second interruption: the user will not wait for a folder that does not
+// answer. The lists being made are taken away (they are open, but shared for
+// deletion) and the process ends without waiting for its threads.
+void end_at_once() {
+  std::lock_guard<std::mutex> lock(second_interruption_mutex);
+  if (!second_interruption_ends) return;
+  for (const std::wstring& path : second_interruption_leftovers) DeleteFileW(path.c_str());
+  write_status(last_words_text);
+  TerminateProcess(GetCurrentProcess(), 1);
+}
+
 BOOL WINAPI note_interruption(DWORD event) {
-  if (interruption_flag != nullptr) interruption_flag->store(true);
+  if (interruption_flag != nullptr && interruption_flag->exchange(true)) end_at_once();
   // A closed window ends the process when this returns: leave the program
   // a moment to take its partial lists away.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
@@ -87,6 +111,61 @@ BOOL WINAPI note_interruption(DWORD event) {
 bool stderr_console() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// The full path of `path` with the prefix that lifts the length limit.
+std::wstring full_path(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD got = needed == 0 ? 0 : GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+  if (got == 0 || got >= needed) return path;
+  full.resize(got);
+  if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Renames `from` over `to` once; the error, or ERROR_SUCCESS. POSIX
+// semantics first (Windows 10 1709 on, NTFS): the name is replaced even
+// while readers that share deletion hold the old file open. Where the system
+// or the file system lacks them, MoveFileExW.
+DWORD rename_once(const std::wstring& from, const std::wstring& to) {
+  const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_POSIX_SEMANTICS | FILE_RENAME_FLAG_REPLACE_IF_EXISTS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->FileName, to.data(), name_bytes);
+    const BOOL renamed =
+        SetFileInformationByHandle(file, FileRenameInfoEx, info, static_cast<DWORD>(buffer.size()));
+    const DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    const bool unsupported = error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                             error == ERROR_INVALID_FUNCTION;
+    if (!unsupported) return error;
+  }
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return ERROR_SUCCESS;
+  }
+  return GetLastError();
+}
+
+bool identify_handle(HANDLE handle, file_identity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
 }
 
 }  // namespace
@@ -210,12 +289,77 @@ std::vector<list_root> fixed_drive_roots() {
 }
 
 bool replace_file(const char* from, const char* to) {
-  return MoveFileExW(from_wtf8(from).c_str(), from_wtf8(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring from_path = full_path(from_wtf8(from));
+  const std::wstring to_path = full_path(from_wtf8(to));
+  // Another program holding the file (a scanner, an indexer, an editor)
+  // mostly lets go within moments.
+  const ULONGLONG give_up = GetTickCount64() + 3000;
+  for (;;) {
+    const DWORD error = rename_once(from_path, to_path);
+    if (error == ERROR_SUCCESS) return true;
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      (error == ERROR_ACCESS_DENIED && !is_folder(to_path));
+    if (!held || GetTickCount64() >= give_up) return false;
+    Sleep(100);
+  }
 }
 
-void catch_interruptions(std::atomic<bool>* requested) {
+std::FILE* open_partial_file(const char* path) {
+  const HANDLE handle = CreateFileW(from_wtf8(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    _close(descriptor);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool flush_to_disk(std::FILE* file) {
+  return std::fflush(file) == 0 &&
+         FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
+}
+
+bool link_file(const char* path, const char* link_path) {
+  const std::wstring link_name = full_path(from_wtf8(link_path));
+  DeleteFileW(link_name.c_str());
+  return CreateHardLinkW(link_name.c_str(), full_path(from_wtf8(path)).c_str(), nullptr) != 0;
+}
+
+bool identify_open_file(std::FILE* file, file_identity* identity) {
+  return identify_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), identity);
+}
+
+bool identify_file(const std::string& native_path, file_identity* identity) {
+  const HANDLE handle = CreateFileW(
+      long_path(native_path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool identified = identify_handle(handle, identity);
+  CloseHandle(handle);
+  return identified;
+}
+
+void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers) {
+  std::lock_guard<std::mutex> lock(second_interruption_mutex);
+  second_interruption_ends = end_at_once;
+  second_interruption_leftovers.clear();
+  for (const std::string& path : leftovers) {
+    second_interruption_leftovers.push_back(full_path(from_wtf8(path)));
+  }
+}
+
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words) {
   interruption_flag = requested;
+  last_words_text = last_words;
   SetConsoleCtrlHandler(note_interruption, TRUE);
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,52 @@ bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* ro
 std::vector<list_root> fixed_drive_roots();
 
 // Puts the complete file `from` in the place of `to`, replacing any file
-// there in one step. Returns false when it could not.
+// there in one step. Returns false when it could not. On Windows a reader
+// that lets others delete the file it reads (as the finder and the searcher
+// do) does not stand in the way where the system renames with POSIX
+// semantics; a file another program holds is tried again for a few seconds.
 bool replace_file(const char* from, const char* to);
 
+// Opens `path` for writing from its start, unbuffered, as a list being made
+// (on Windows so that it can be deleted while open). Null when it cannot.
+std::FILE* open_partial_file(const char* path);
+
+// Writes `file` through to the disk (its buffers, then the system's), so that
+// a list put in place is never found empty after a power cut. False on failure.
+bool flush_to_disk(std::FILE* file);
+
+// Makes `link_path` a second name of the file at `path` (a hard link), after
+// taking away any file of that name. False when it could not: no file at
+// `path`, or a file system without hard links.
+bool link_file(const char* path, const char* link_path);
+
+// One file on its volume (Linux: device and inode; Windows: volume serial
+// number and file index), whatever path leads to it.
+struct file_identity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const file_identity& other) const {
+    return volume == other.volume && file == other.file;
+  }
+};
+
+// Sets *identity to that of the open `file`, or of the file at `native_path`
+// (a link itself, not what it points to). False when it cannot be told.
+bool identify_open_file(std::FILE* file, file_identity* identity);
+bool identify_file(const std::string& native_path, file_identity* identity);
+
 // From now on, Ctrl+C (and on Windows closing the console window) sets
-// *requested instead of ending the program at once.
-void catch_interruptions(std::atomic<bool>* requested);
+// *requested instead of ending the program at once. A second one (while
+// *requested is set) takes away the files on_second_interruption names,
+// writes `last_words` to standard error and ends the program at once with
+// exit status 1, however long a folder keeps a reader waiting.
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words);
+
+// What a second interruption does from now on: with `end_at_once` it takes
+// away `leftovers` (two paths at most) and ends the program; without, it is
+// only noted as the first was (while the lists are being put in place, which
+// must not be cut short).
+void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers);
 
 // Whether standard error is a terminal or console, where a progress line
 // may be redrawn.
