@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -76,6 +77,35 @@ TEST(ListTrees, ReadersHeldBackReadOnOnceHalfTheReadFoldersAreWritten) {
   ASSERT_GE(most_ahead, 1000) << "the readers never got far ahead: the writer was too fast";
   EXPECT_GT(least_ahead_after_hold, 256)
       << "after holding back, the readers waited until the writer had written everything";
+}
+
+// A system that gives fewer threads than asked, or none: the walk reads with
+// those it got (the calling thread alone at worst) and writes the same lists.
+TEST(ListTrees, ListsTheSameWithTheThreadsTheSystemGives) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  make_flat_tree(root / "a", 30);
+  make_flat_tree(root / "b", 30);
+  toolkit::list_request request = request_in(dir, root);
+  request.threads = 4;
+  ASSERT_TRUE(toolkit::list_trees(request).written);
+  const std::string list = testing_support::read_file(dir / "file.txt");
+  const std::string arranged = testing_support::read_file(dir / "file_arranged.txt");
+  for (const int given : {0, 1}) {
+    SCOPED_TRACE("threads given: " + std::to_string(given));
+    int started = 0;
+    request.start_thread = [&](std::function<void()> work) {
+      if (started == given)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      ++started;
+      return std::thread(std::move(work));
+    };
+    const toolkit::list_outcome outcome = toolkit::list_trees(request);
+    EXPECT_TRUE(outcome.written) << outcome.error;
+    EXPECT_EQ(outcome.files, 60u);
+    EXPECT_TRUE(testing_support::read_file(dir / "file.txt") == list);
+    EXPECT_TRUE(testing_support::read_file(dir / "file_arranged.txt") == arranged);
+  }
 }
 
 }  // namespace
