@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The lister stopped by Ctrl+C in a real terminal (tmux; under wine, the
 # console wine gives it there): the old lists stay as they were, the partial
-# ones are taken away, and it says so and exits with 1.
+# ones are taken away, and it says so and exits with 1. Natively also while
+# a reader waits on a folder that never answers: the first Ctrl+C cannot
+# end the walk, the second ends the lister at once, just as cleanly.
 #
-# Usage: lister_interrupt_tmux_test.sh <lister> [runner...]
+# Usage: lister_interrupt_tmux_test.sh <lister> <hung_folder_shim|-> [runner...]
+#   hung_folder_shim: the library that makes a folder named "hung" never
+#   answer (preloaded), or - where there is none (Windows).
 #   runner: what runs the lister, e.g. cmake/wine-run.sh <prefix>.
 # Exits 77 (skipped) without tmux.
 set -euo pipefail
 
 command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
 lister=$1
-shift
+shim=$2
+shift 2
 runner=("$@")
 
 scratch=$(mktemp -d)
@@ -31,48 +36,85 @@ fail() {
 tree=$tree_scratch/tree
 mkdir -p "$tree"
 (cd "$tree" && for top in $(seq 200); do mkdir -p "$top"/{1..200}; done)
-if [ "${#runner[@]}" -eq 0 ]; then
-  argument="$tree=C:\\"
-else
-  argument="Z:${tree//\//\\}"
-fi
 work=$scratch/work
-mkdir -p "$work"
-printf 'old list\n' >"$work/file.txt"
-printf 'old arranged\n' >"$work/file_arranged.txt"
 
-cat >"$scratch/run.sh" <<SCRIPT
+# The argument that lists folder $1 as C:\ (its own name under wine).
+argument_for() {
+  if [ "${#runner[@]}" -eq 0 ]; then
+    printf '%s' "$1=C:\\"
+  else
+    printf '%s' "Z:${1//\//\\}"
+  fi
+}
+
+# Starts the lister on folder $1 in $work, over old lists, with the
+# environment assignments that follow.
+start_lister() {
+  local folder=$1
+  shift
+  rm -rf "$work" "$scratch/done" "$scratch/exit_code"
+  mkdir -p "$work"
+  printf 'old list\n' >"$work/file.txt"
+  printf 'old arranged\n' >"$work/file_arranged.txt"
+  cat >"$scratch/run.sh" <<SCRIPT
 cd '$work'
-$(printf '%q ' "${runner[@]}" "$lister" "$argument")
+$(printf '%q ' env "$@" "${runner[@]}" "$lister" "$(argument_for "$folder")")
 echo \$? >'$scratch/exit_code'
 touch '$scratch/done'
 sleep 60
 SCRIPT
-tmux -L "$socket" -f /dev/null new-session -d -s lister -x 100 -y 10 "bash '$scratch/run.sh'"
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -L "$socket" -f /dev/null new-session -d -s lister -x 100 -y 10 "bash '$scratch/run.sh'"
+  # Ctrl+C once the walk has begun: its partial list exists.
+  for _ in $(seq 600); do
+    [ -e "$work/file.txt.partial" ] || [ -e "$scratch/done" ] && break
+    sleep 0.05
+  done
+  [ -e "$work/file.txt.partial" ] || fail "the lister never started its lists"
+}
 
-# Ctrl+C once the walk has begun: its partial list exists.
-for _ in $(seq 600); do
-  [ -e "$work/file.txt.partial" ] || [ -e "$scratch/done" ] && break
-  sleep 0.05
-done
-[ -e "$work/file.txt.partial" ] || fail "the lister never started its lists"
+# Waits up to $1 tenths of a second for the lister to end; a console of its
+# own (wine gives one) waits for Enter before it closes.
+wait_for_end() {
+  for _ in $(seq "$1"); do
+    [ -e "$scratch/done" ] && return 0
+    if tmux -L "$socket" capture-pane -p -t lister | grep -q "Press Enter to close"; then
+      tmux -L "$socket" send-keys -t lister Enter
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The lister ended with 1, said it was interrupted, and left the old lists
+# and nothing else.
+check_interrupted() {
+  local code
+  code=$(cat "$scratch/exit_code")
+  [ "$code" != 0 ] || fail "the lister finished before Ctrl+C reached it: the tree is too small here"
+  [ "$code" = 1 ] || fail "exit code $code after Ctrl+C, not 1"
+  [ "$(cat "$work/file.txt")" = "old list" ] || fail "file.txt changed"
+  [ "$(cat "$work/file_arranged.txt")" = "old arranged" ] || fail "file_arranged.txt changed"
+  leftover=$(ls "$work" | grep -v -x -e file.txt -e file_arranged.txt || true)
+  [ -z "$leftover" ] || fail "left behind: $leftover"
+  tmux -L "$socket" capture-pane -p -t lister | grep -q "interrupted" || fail "no word of the interruption"
+}
+
+start_lister "$tree"
 tmux -L "$socket" send-keys -t lister C-c
-# A console of its own (wine gives one) waits for Enter before it closes.
-for _ in $(seq 600); do
-  [ -e "$scratch/done" ] && break
-  if tmux -L "$socket" capture-pane -p -t lister | grep -q "Press Enter to close"; then
-    tmux -L "$socket" send-keys -t lister Enter
-  fi
-  sleep 0.1
-done
-[ -e "$scratch/done" ] || fail "the lister did not end after Ctrl+C"
-
-code=$(cat "$scratch/exit_code")
-[ "$code" != 0 ] || fail "the lister finished before Ctrl+C reached it: the tree is too small here"
-[ "$code" = 1 ] || fail "exit code $code after Ctrl+C, not 1"
-[ "$(cat "$work/file.txt")" = "old list" ] || fail "file.txt changed"
-[ "$(cat "$work/file_arranged.txt")" = "old arranged" ] || fail "file_arranged.txt changed"
-leftover=$(ls "$work" | grep -v -x -e file.txt -e file_arranged.txt || true)
-[ -z "$leftover" ] || fail "left behind: $leftover"
-tmux -L "$socket" capture-pane -p -t lister | grep -q "interrupted" || fail "no word of the interruption"
+wait_for_end 600 || fail "the lister did not end after Ctrl+C"
+check_interrupted
 echo "Ctrl+C left the old lists as they were"
+
+[ "$shim" != - ] || exit 0
+# A folder that never answers, between folders that do: its reader waits
+# for good, and so would the end of the walk.
+hung_tree=$tree_scratch/hung_tree
+mkdir -p "$hung_tree"/{a,hung,z}
+start_lister "$hung_tree" LD_PRELOAD="$shim" ASAN_OPTIONS=verify_asan_link_order=0
+tmux -L "$socket" send-keys -t lister C-c
+sleep 1
+tmux -L "$socket" send-keys -t lister C-c
+wait_for_end 50 || fail "the lister did not end at once on a second Ctrl+C while a folder hung"
+check_interrupted
+echo "a second Ctrl+C ended the lister at once while a folder hung, the old lists as they were"
