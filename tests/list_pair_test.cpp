@@ -2,12 +2,14 @@
 // what is on disk after each failure, and what the message says of it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
 #include "toolkit/detail/folder_reader.h"
 #include "toolkit/detail/list_pair.h"
+#include "toolkit/lines.h"
 
 namespace {
 
@@ -133,6 +135,24 @@ TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
       EXPECT_FALSE(dir.exists("file_arranged.txt.old"));
     }
   }
+}
+
+// The finder and the searcher read the arranged list while the lister puts
+// a new one in its place: on Windows too the reader does not stand in the
+// way, and goes on reading the list it opened.
+TEST(ListPair, AListBeingReadCanBeReplaced) {
+  scratch_dir dir;
+  dir.write("file_arranged.txt", "old arranged\n");
+  dir.write("file_arranged.txt.partial", "new arranged\n");
+  const std::string arranged = (dir / "file_arranged.txt").string();
+  std::FILE* reader = toolkit::open_list_file(arranged.c_str());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(toolkit::replace_file((arranged + ".partial").c_str(), arranged.c_str()));
+  char text[32] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, reader), 13u);
+  EXPECT_STREQ(text, "old arranged\n");
+  std::fclose(reader);
+  EXPECT_EQ(dir.read("file_arranged.txt"), "new arranged\n");
 }
 
 }  // namespace
