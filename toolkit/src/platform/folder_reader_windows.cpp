@@ -130,6 +130,18 @@ bool is_folder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// FILE_RENAME_INFO as Windows 10 gives it (flags in place of
+// ReplaceIfExists), which older headers lack, with its class and flags.
+struct rename_info_ex {
+  DWORD flags;
+  HANDLE root_directory;
+  DWORD file_name_length;
+  WCHAR file_name[1];
+};
+const auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD rename_replace_if_exists = 0x1;
+constexpr DWORD rename_posix_semantics = 0x2;
+
 // Renames `from` over `to` once; the error, or ERROR_SUCCESS. POSIX
 // semantics first (Windows 10 1709 on, NTFS): the name is replaced even
 // while readers that share deletion hold the old file open. Where the system
@@ -140,14 +152,14 @@ DWORD rename_once(const std::wstring& from, const std::wstring& to) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     const std::size_t name_bytes = to.size() * sizeof(wchar_t);
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->Flags = FILE_RENAME_FLAG_POSIX_SEMANTICS | FILE_RENAME_FLAG_REPLACE_IF_EXISTS;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name_bytes);
-    std::memcpy(info->FileName, to.data(), name_bytes);
-    const BOOL renamed =
-        SetFileInformationByHandle(file, FileRenameInfoEx, info, static_cast<DWORD>(buffer.size()));
+    std::vector<char> buffer(sizeof(rename_info_ex) + name_bytes);
+    auto* info = reinterpret_cast<rename_info_ex*>(buffer.data());
+    info->flags = rename_replace_if_exists | rename_posix_semantics;
+    info->root_directory = nullptr;
+    info->file_name_length = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->file_name, to.data(), name_bytes);
+    const BOOL renamed = SetFileInformationByHandle(file, file_rename_info_ex, info,
+                                                    static_cast<DWORD>(buffer.size()));
     const DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
     CloseHandle(file);
     const bool unsupported = error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
