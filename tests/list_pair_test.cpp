@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/scratch_dir.h"
 #include "toolkit/detail/folder_reader.h"
 #include "toolkit/detail/list_pair.h"
@@ -141,6 +145,12 @@ TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
 // a new one in its place: on Windows too the reader does not stand in the
 // way, and goes on reading the list it opened.
 TEST(ListPair, AListBeingReadCanBeReplaced) {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "wine (8) replaces no file that is open, whatever the reader shares";
+  }
+#endif
   scratch_dir dir;
   dir.write("file_arranged.txt", "old arranged\n");
   dir.write("file_arranged.txt.partial", "new arranged\n");
