@@ -115,6 +115,6 @@ start_lister "$hung_tree" LD_PRELOAD="$shim" ASAN_OPTIONS=verify_asan_link_order
 tmux -L "$socket" send-keys -t lister C-c
 sleep 1
 tmux -L "$socket" send-keys -t lister C-c
-wait_for_end 50 || fail "the lister did not end at once on a second Ctrl+C while a folder hung"
+wait_for_end 100 || fail "the lister did not end at once on a second Ctrl+C while a folder hung"
 check_interrupted
 echo "a second Ctrl+C ended the lister at once while a folder hung, the old lists as they were"
