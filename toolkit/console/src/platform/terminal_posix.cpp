@@ -404,9 +404,10 @@ terminal_size terminal::size() const {
 }
 
 bool terminal::write(const std::string& frame) {
-  // Lent, the screen is the user's; the frame is drawn whole again when
-  // next_event takes the terminal back and reports a resize.
-  if (phase_of(holder.load()) == lent) return true;
+  // Not taken (lent after Ctrl+Z, or being given back), the screen is the
+  // user's; next_event reports a resize when it takes the terminal back,
+  // and the program draws the whole view again.
+  if (phase_of(holder.load()) != taken) return true;
   return write_all(state_->fd, frame.data(), frame.size());
 }
 
