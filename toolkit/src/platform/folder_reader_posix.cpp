@@ -24,8 +24,8 @@ namespace toolkit {
 namespace {
 
 // How many folders the walk keeps open at most: half the descriptors the
-// process may open, so that the rest of the program keeps its share, and
-// no more than the readers can use.
+// process may open, so that the rest of the program keeps its share, and no
+// more than 1,024 (as many as may be read ahead of the writer).
 int kept_folder_limit() {
   static const int limit = [] {
     struct rlimit descriptors;
@@ -102,31 +102,41 @@ bool volume_of(int folder, volume_id* volume) {
   return true;
 }
 
-// Opens the folder at `place`: a folder given by its path, following a
-// link there; any other from its open folder, name by name, following none.
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens the folder at `path` below the open folder `from`, name by name,
+// following no link; the folders on the way are only passed through.
 // Returns the descriptor, or -1 with errno set.
-int open_place(const folder_place& place) {
-  constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  if (place.from == nullptr) {
-    return open(place.path.empty() ? "/" : place.path.c_str(), folder_flags);
-  }
-  int at = place.from->descriptor();
+int open_by_names(int from, const std::string& path) {
+  int at = from;
   std::size_t begin = 0;
   for (;;) {
-    const std::size_t slash = place.path.find('/', begin);
+    const std::size_t slash = path.find('/', begin);
     const bool last = slash == std::string::npos;
-    const std::string name = place.path.substr(begin, last ? std::string::npos : slash - begin);
-    // The folders on the way are only passed through.
+    const std::string name = path.substr(begin, last ? std::string::npos : slash - begin);
     const int flags =
         last ? folder_flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     const int next = openat(at, name.c_str(), flags);
     const int error = errno;
-    if (at != place.from->descriptor()) close(at);
+    if (at != from) close(at);
     errno = error;
     if (next < 0 || last) return next;
     at = next;
     begin = slash + 1;
   }
+}
+
+// Opens the folder at `place`: a folder given by its path, following a
+// link there; any other from its open folder, following none. Returns the
+// descriptor, or -1 with errno set.
+int open_place(const folder_place& place) {
+  if (place.from == nullptr) {
+    return open(place.path.empty() ? "/" : place.path.c_str(), folder_flags);
+  }
+  if (place.path.find('/') == std::string::npos) {
+    return openat(place.from->descriptor(), place.path.c_str(), folder_flags | O_NOFOLLOW);
+  }
+  return open_by_names(place.from->descriptor(), place.path);
 }
 
 // Where the subfolders of the folder at `place`, open as `folder`, are
