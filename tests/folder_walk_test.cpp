@@ -27,6 +27,7 @@ TEST(ReparseTags, OnlyNameSurrogatesAreLinks) {
       {"WSL symbolic link", 0xA000001D, true},
       {"container link", 0xA0000027, true},
       {"global reparse link", 0xA0000019, true},
+      {"no tag given (wine's links)", 0, true},
       {"OneDrive cloud folder", 0x9000001A, false},
       {"cloud folder, first variant", 0x9000101A, false},
       {"cloud folder, variant 6", 0x9000601A, false},

@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <stdlib.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -49,7 +50,7 @@ fs::path path_of(const std::string& utf8) {
 }
 
 // A tree to make: folders and files (relative paths with '/'), symbolic
-// links (Linux only: path and target), and the paths the source list holds
+// links to folders (path and target), and the paths the source list holds
 // below its root, in order, with '\'.
 struct tree_case {
   const char* what;
@@ -113,22 +114,56 @@ std::vector<tree_case> tree_cases() {
          {},
          {"a\uF07Cb", "a\uF07Cb", "back\uF05Cslash.txt", "q\uF022\uF03C\uF03E\uF02A.txt",
           "a\uF07Cb\\in\uF03Aside\uF03F.txt"}});
-    cases.push_back({"a link loop: links listed, never entered",
-                     {"a"},
-                     {"a/f"},
-                     {{"a/loop", ".."}, {"up", "a"}},
-                     {"a", "up", "a\\f", "a\\loop"}});
   }
+  // Under wine too, whose links are reparse points that give no tag.
+  cases.push_back({"a link loop: links listed, never entered",
+                   {"a"},
+                   {"a/f"},
+                   {{"a/loop", ".."}, {"up", "a"}},
+                   {"a", "up", "a\\f", "a\\loop"}});
   return cases;
+}
+
+// Makes `link`, a symbolic link to the folder `target`. Wine cannot make
+// one itself: there Unix's ln makes it, which wine then shows as a reparse
+// point.
+void make_folder_link(const std::string& target, const fs::path& link) {
+#ifdef _WIN32
+  using unix_name_of = char* (*)(const wchar_t*);
+  // Through void*, as a function's type may not be cast to another's.
+  const auto unix_name = reinterpret_cast<unix_name_of>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (unix_name != nullptr) {
+    char* unix_link = unix_name(link.wstring().c_str());
+    ASSERT_NE(unix_link, nullptr);
+    std::wstring command = L"ln -s \"" + path_of(target).wstring() + L"\" \"" +
+                           fs::u8path(unix_link).wstring() + L"\"";
+    HeapFree(GetProcessHeap(), 0, unix_link);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // Wine neither waits for a Unix program nor gives its exit code.
+    for (int tries = 0;
+         tries < 200 && GetFileAttributesW(link.wstring().c_str()) == INVALID_FILE_ATTRIBUTES;
+         ++tries) {
+      Sleep(50);
+    }
+    ASSERT_NE(GetFileAttributesW(link.wstring().c_str()), INVALID_FILE_ATTRIBUTES) << link;
+    return;
+  }
+#endif
+  fs::create_directory_symlink(path_of(target), link);
 }
 
 void make_tree(const fs::path& root, const tree_case& tree) {
   fs::create_directories(root);
   for (const std::string& folder : tree.folders) fs::create_directories(root / path_of(folder));
   for (const std::string& file : tree.files) testing_support::write_file(root / path_of(file), "x");
-  for (const auto& link : tree.links) {
-    fs::create_directory_symlink(path_of(link.second), root / path_of(link.first));
-  }
+  for (const auto& link : tree.links) make_folder_link(link.second, root / path_of(link.first));
 }
 
 // The argument naming folder `root`, with a final separator when asked.
