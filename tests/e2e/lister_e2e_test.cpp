@@ -124,39 +124,65 @@ std::vector<tree_case> tree_cases() {
   return cases;
 }
 
+#ifdef _WIN32
+// Under wine, runs the Unix program `program` (as "Z:\\bin\\ln") on
+// `file_name` (a Windows name, handed over as its Unix path) after
+// `arguments`, then waits until `file_name` exists when `made`, or is gone.
+// False elsewhere: nothing is run.
+bool run_unix_tool_under_wine(const wchar_t* program, const std::wstring& arguments,
+                              const fs::path& file_name, bool made) {
+  using unix_name_of = char* (*)(const wchar_t*);
+  // Through void*, as a function's type may not be cast to another's.
+  const auto unix_name = reinterpret_cast<unix_name_of>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (unix_name == nullptr) return false;
+  char* unix_path = unix_name(file_name.wstring().c_str());
+  if (unix_path == nullptr) return false;
+  std::wstring command = L"tool " + arguments + L" \"" + fs::u8path(unix_path).wstring() + L"\"";
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine neither waits for a Unix program nor gives its exit code.
+  const auto done = [&] {
+    return (GetFileAttributesW(file_name.wstring().c_str()) != INVALID_FILE_ATTRIBUTES) == made;
+  };
+  for (int tries = 0; tries < 200 && !done(); ++tries) Sleep(50);
+  return true;
+}
+#endif
+
 // Makes `link`, a symbolic link to the folder `target`. Wine cannot make
 // one itself: there Unix's ln makes it, which wine then shows as a reparse
 // point.
 void make_folder_link(const std::string& target, const fs::path& link) {
 #ifdef _WIN32
-  using unix_name_of = char* (*)(const wchar_t*);
-  // Through void*, as a function's type may not be cast to another's.
-  const auto unix_name = reinterpret_cast<unix_name_of>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-  if (unix_name != nullptr) {
-    char* unix_link = unix_name(link.wstring().c_str());
-    ASSERT_NE(unix_link, nullptr);
-    std::wstring command = L"ln -s \"" + path_of(target).wstring() + L"\" \"" +
-                           fs::u8path(unix_link).wstring() + L"\"";
-    HeapFree(GetProcessHeap(), 0, unix_link);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // Wine neither waits for a Unix program nor gives its exit code.
-    for (int tries = 0;
-         tries < 200 && GetFileAttributesW(link.wstring().c_str()) == INVALID_FILE_ATTRIBUTES;
-         ++tries) {
-      Sleep(50);
-    }
-    ASSERT_NE(GetFileAttributesW(link.wstring().c_str()), INVALID_FILE_ATTRIBUTES) << link;
+  const std::wstring arguments = L"-s \"" + path_of(target).wstring() + L"\"";
+  if (run_unix_tool_under_wine(L"Z:\\bin\\ln", arguments, link, true)) {
+    EXPECT_NE(GetFileAttributesW(link.wstring().c_str()), INVALID_FILE_ATTRIBUTES) << link;
     return;
   }
 #endif
   fs::create_directory_symlink(path_of(target), link);
+}
+
+// Takes away the links of `tree`, which the scratch folder's removal cannot
+// under wine.
+void remove_folder_links(const fs::path& root, const tree_case& tree) {
+  for (const auto& link : tree.links) {
+#ifdef _WIN32
+    if (run_unix_tool_under_wine(L"Z:\\bin\\rm", L"-f", root / path_of(link.first), false)) {
+      continue;
+    }
+#endif
+    fs::remove(root / path_of(link.first));
+  }
 }
 
 void make_tree(const fs::path& root, const tree_case& tree) {
@@ -219,6 +245,7 @@ TEST(ListerTrees, WritesEveryPathInListingOrderWithAnyNumberOfThreads) {
       EXPECT_FALSE(dir.exists("file.txt.partial"));
       EXPECT_FALSE(dir.exists("lister_skipped.txt"));
     }
+    remove_folder_links(root, tree);
   }
   set_threads("0");
 }
