@@ -85,6 +85,11 @@ std::string summary(const toolkit::list_outcome& outcome, double seconds) {
     line += " " + counted(outcome.unreadable.size(), "folder") +
             " could not be read: their paths are in " + skipped_path + ".";
   }
+  if (outcome.renamed != 0) {
+    line += " " + counted(outcome.renamed, "name") +
+            " with characters Windows forbids (\\ : * ? \" < > |) written with WSL's stand-ins "
+            "(U+F000 plus the character).";
+  }
   if (outcome.left_out != 0) {
     line += " " + counted(outcome.left_out, "name") + " with a line break left out.";
   }

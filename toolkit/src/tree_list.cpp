@@ -62,7 +62,7 @@ namespace {
 
 // One folder of the walk: read by a worker, written and freed by the writer.
 struct folder_node {
-  std::string native;
+  folder_place place;
   std::string written;
   volume_id parent_volume = 0;
   // Set by the worker that read it, before `done`.
@@ -126,7 +126,9 @@ class own_files {
 // left out), a node for each subfolder the walk enters.
 void read_node(folder_node* node, folder_listing* scratch, const own_files& own) {
   volume_id volume = 0;
-  node->status = read_folder(node->native, node->parent_volume, scratch, &volume);
+  folder_place below;
+  node->status = read_folder(node->place, node->parent_volume, scratch, &volume, &below);
+  node->place.from.reset();  // lets go of the folder it was opened from
   if (node->status != folder_status::read) return;
   const char* names = scratch->names.data();
   std::vector<folder_entry>& entries = scratch->entries;
@@ -138,7 +140,14 @@ void read_node(folder_node* node, folder_listing* scratch, const own_files& own)
                                }),
                 entries.end());
   std::sort(entries.begin(), entries.end(), [names](const folder_entry& a, const folder_entry& b) {
-    return name_before(names + a.name_at, a.name_size, names + b.name_at, b.name_size);
+    if (name_before(names + a.name_at, a.name_size, names + b.name_at, b.name_size)) return true;
+    // Two names written alike (one with a stand-in, one with the character
+    // itself) take the order of the system's names, so every run agrees.
+    if (!(a.renamed() || b.renamed()) ||
+        name_before(names + b.name_at, b.name_size, names + a.name_at, a.name_size)) {
+      return false;
+    }
+    return name_before(names + a.native_at, a.native_size, names + b.native_at, b.native_size);
   });
   // Keep the names compactly, in order.
   folder_listing& kept = node->listing;
@@ -146,13 +155,19 @@ void read_node(folder_node* node, folder_listing* scratch, const own_files& own)
   kept.entries.reserve(entries.size());
   for (const folder_entry& entry : entries) {
     const char* name = names + entry.name_at;
+    const char* native_name = names + entry.native_at;
     folder_entry copy = entry;
     copy.name_at = static_cast<std::uint32_t>(kept.names.size());
     kept.names.append(name, entry.name_size);
+    copy.native_at = copy.name_at;
+    if (entry.renamed()) {
+      copy.native_at = static_cast<std::uint32_t>(kept.names.size());
+      kept.names.append(native_name, entry.native_size);
+    }
     kept.entries.push_back(copy);
     if (!entry.enter || unwritable_name(name, entry.name_size)) continue;
     auto subfolder = std::make_unique<folder_node>();
-    subfolder->native = join_native(node->native, name, entry.name_size);
+    subfolder->place = subfolder_place(below, native_name, entry.native_size);
     subfolder->written.reserve(node->written.size() + 1 + entry.name_size);
     subfolder->written.append(node->written).append(1, '\\').append(name, entry.name_size);
     subfolder->parent_volume = volume;
@@ -386,8 +401,9 @@ class tree_writer {
     std::vector<frame> path;
     if (!wait_read(root)) return false;
     if (root->status == folder_status::gone) {
-      const bool renamed = root->native != root->written;
-      outcome_->error = "'" + root->native + (renamed ? "' (" + root->written + ")" : "'") +
+      const std::string& native = root->place.path;
+      const bool renamed = native != root->written;
+      outcome_->error = "'" + native + (renamed ? "' (" + root->written + ")" : "'") +
                         " is not a folder that can be read.";
       return false;
     }
@@ -431,6 +447,7 @@ class tree_writer {
         outcome_->error = "the lists couldn't be written (is the disk full?).";
         return false;
       }
+      if (entry.renamed()) ++outcome_->renamed;
       ++(entry.is_folder ? outcome_->folders : outcome_->files);
     }
     node->listing = folder_listing();
@@ -476,7 +493,7 @@ bool walk_roots(const list_request& request, const own_files& own, list_writer* 
   std::vector<std::unique_ptr<folder_node>> roots;
   for (const list_root& root : request.roots) {
     auto node = std::make_unique<folder_node>();
-    node->native = root.native;
+    node->place.path = root.native;
     node->written = root.written;
     roots.push_back(std::move(node));
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "toolkit/detail/folder_reader.h"
+#include "toolkit/detail/reparse_tag.h"
 #include "toolkit/detail/wtf8.h"
 
 namespace toolkit {
@@ -214,11 +215,16 @@ std::wstring from_wtf8(const std::string& text) {
   return out;
 }
 
-folder_status read_folder(const std::string& native_path, volume_id, folder_listing* listing,
-                          volume_id* volume) {
+static_assert(reparse_tag_is_link(IO_REPARSE_TAG_SYMLINK) &&
+                  reparse_tag_is_link(IO_REPARSE_TAG_MOUNT_POINT),
+              "links and junctions are name surrogates");
+
+folder_status read_folder(const folder_place& place, volume_id, folder_listing* listing,
+                          volume_id* volume, folder_place* below) {
   listing->clear();
   *volume = 0;
-  const std::wstring pattern = long_path(native_path) + L"\\*";
+  *below = place;
+  const std::wstring pattern = long_path(place.path) + L"\\*";
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -234,12 +240,13 @@ folder_status read_folder(const std::string& native_path, volume_id, folder_list
   do {
     if (is_dot_or_dot_dot(found.cFileName)) continue;
     const bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    const std::size_t at = listing->names.size();
+    // The tag comes with the entry: no folder is opened to tell a link.
+    const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                         reparse_tag_is_link(found.dwReserved0);
+    const auto at = static_cast<std::uint32_t>(listing->names.size());
     append_wtf8(found.cFileName, std::wcslen(found.cFileName), &listing->names);
-    listing->entries.push_back({static_cast<std::uint32_t>(at),
-                                static_cast<std::uint32_t>(listing->names.size() - at),
-                                is_folder && !is_link, is_folder});
+    const auto size = static_cast<std::uint32_t>(listing->names.size() - at);
+    listing->entries.push_back({at, size, at, size, is_folder && !is_link, is_folder});
   } while (FindNextFileW(search, &found));
   if (GetLastError() != ERROR_NO_MORE_FILES) {
     listing->clear();
@@ -249,10 +256,11 @@ folder_status read_folder(const std::string& native_path, volume_id, folder_list
   return status;
 }
 
-std::string join_native(const std::string& folder, const char* name, std::size_t size) {
-  std::string path;
-  path.reserve(folder.size() + 1 + size);
-  return path.append(folder).append(1, '\\').append(name, size);
+folder_place subfolder_place(const folder_place& below, const char* name, std::size_t size) {
+  folder_place place;
+  place.path.reserve(below.path.size() + 1 + size);
+  place.path.append(below.path).append(1, '\\').append(name, size);
+  return place;
 }
 
 bool list_roots_from_arguments(int, char**, std::vector<list_root>* roots, std::string* error) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,18 @@ struct list_root {
   std::string written;  // UTF-8 (WTF-8 for names that are not valid UTF-16)
 };
 
-// One entry of a folder: its name's bytes as written to the list, and
-// whether the walk goes into it.
+// One entry of a folder: its name's bytes as written to the list, the name
+// the system knows it by, and whether the walk goes into it.
 struct folder_entry {
-  std::uint32_t name_at;    // offset of the name in folder_listing::names
-  std::uint32_t name_size;  // its length in bytes
-  bool enter;               // a folder that is neither a link nor a mount point
-  bool is_folder;           // any folder, links to folders on Windows included
+  std::uint32_t name_at;      // offset of the written name in folder_listing::names
+  std::uint32_t name_size;    // its length in bytes
+  std::uint32_t native_at;    // offset of the system's name; name_at when the two are one
+  std::uint32_t native_size;  // its length in bytes
+  bool enter;                 // a folder that is neither a link nor a mount point
+  bool is_folder;             // any folder, links to folders on Windows included
+  // Whether the written name differs from the system's (Linux: a character
+  // Windows forbids written as its stand-in, see windows_name.h).
+  bool renamed() const { return native_at != name_at; }
 };
 
 // A folder's entries, "." and ".." left out, in the order the system gave.
@@ -50,16 +56,38 @@ enum class folder_status {
 // listed, not entered.
 using volume_id = std::uint64_t;
 
-// Reads the folder at `native_path` into *listing (cleared first) and sets
-// *volume to its volume. A folder on another volume than `parent_volume`
-// (unless that is 0) comes back read and empty: a mount point is not
-// entered. Safe to call from many threads at once.
-folder_status read_folder(const std::string& native_path, volume_id parent_volume,
-                          folder_listing* listing, volume_id* volume);
+// A folder the walk keeps open while folders below it wait to be read, so
+// that they are opened from it (Linux only; defined there).
+class open_folder;
 
-// The native path of entry `name` of the folder at `folder`.
-// Example (Linux): join_native("/mnt/c", "a") => "/mnt/c/a"; join_native("", "a") => "/a"
-std::string join_native(const std::string& folder, const char* name, std::size_t size);
+// Where the walk finds a folder. Linux: `path` below the open folder `from`,
+// one name when that is its parent, several joined by '/' when the parent
+// could not be kept open (each opened in turn, no link followed); without
+// `from`, a folder given, by its path. Windows: the full path, in WTF-8;
+// `from` is null.
+struct folder_place {
+  std::shared_ptr<open_folder> from;
+  std::string path;
+};
+
+// Reads the folder at `place` into *listing (cleared first), sets *volume
+// to its volume and *below to the place its subfolders are found from (see
+// subfolder_place): on Linux the folder itself, kept open while *below or a
+// copy of it lives, as long as the walk keeps fewer open folders than the
+// system allows it (half its descriptors, at most 1,024), else the way to it
+// from the nearest folder kept. A folder on another volume than
+// `parent_volume` (unless that is 0) comes back read and empty: a mount
+// point is not entered. A folder found in the walk (parent_volume not 0) is
+// never reached through a link, even one that took its place since its
+// parent was read; a folder given is. Safe to call from many threads at once.
+folder_status read_folder(const folder_place& place, volume_id parent_volume,
+                          folder_listing* listing, volume_id* volume, folder_place* below);
+
+// The place of the subfolder called `name` (the system's name, as
+// folder_entry::native_at gives it) of the folder whose subfolders are found
+// from `below`.
+// Example (Windows): subfolder_place({nullptr, "C:\\a"}, "b", 1) => {nullptr, "C:\\a\\b"}
+folder_place subfolder_place(const folder_place& below, const char* name, std::size_t size);
 
 // The folders a command line names (its arguments after the program's name,
 // the program's own options already handled). Linux: each argument is

@@ -38,6 +38,7 @@ struct list_outcome {
   std::uint64_t files = 0;              // files listed
   std::vector<std::string> unreadable;  // written paths of folders not read
   std::uint64_t left_out = 0;           // names with a line break in them, not listed
+  std::uint64_t renamed = 0;            // names written with stand-ins (windows_name.h)
   std::string error;                    // why the lists were not written, when not; and what is on
                                         // disk when the old lists were not kept
 };
@@ -73,7 +74,9 @@ struct list_request {
 // listed and not entered, nor are mount points; an unreadable folder is
 // listed, not entered, and named in the outcome; a folder gone during the
 // walk is listed and not entered. A name the lines cannot hold (a line feed
-// in it, or a final carriage return; Linux only) is left out and counted. The bytes written do not
+// in it, or a final carriage return; Linux only) is left out and counted; a
+// character Windows forbids in a name (Linux only) is written as its
+// stand-in (windows_name.h) and the name counted. The bytes written do not
 // depend on the number of threads. Example: roots {{"/t", "C:"}} over /t/b/c.txt and /t/A => lines
 // "C:\A", "C:\b", "C:\b\c.txt"
 list_outcome list_trees(const list_request& request);
