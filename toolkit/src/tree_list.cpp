@@ -90,11 +90,14 @@ class own_files {
     identities_.push_back(identity);
   }
 
-  bool holds(const std::string& folder, const char* name, std::size_t size) const {
+  // Whether the entry `name` of the folder whose subfolders are found from
+  // `below` is one of the files.
+  bool holds(const folder_place& below, const char* name, std::size_t size) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
       if (!same_name(names_[i], name, size)) continue;
       file_identity identity;
-      if (identify_file(join_native(folder, name, size), &identity) && identity == identities_[i]) {
+      if (identify_file(subfolder_place(below, name, size), &identity) &&
+          identity == identities_[i]) {
         return true;
       }
     }
@@ -135,8 +138,8 @@ void read_node(folder_node* node, folder_listing* scratch, const own_files& own)
   entries.erase(std::remove_if(entries.begin(), entries.end(),
                                [&](const folder_entry& entry) {
                                  return !entry.is_folder &&
-                                        own.holds(node->native, names + entry.name_at,
-                                                  entry.name_size);
+                                        own.holds(below, names + entry.native_at,
+                                                  entry.native_size);
                                }),
                 entries.end());
   std::sort(entries.begin(), entries.end(), [names](const folder_entry& a, const folder_entry& b) {

@@ -291,9 +291,10 @@ bool identify_open_file(std::FILE* file, file_identity* identity) {
   return true;
 }
 
-bool identify_file(const std::string& native_path, file_identity* identity) {
+bool identify_file(const folder_place& place, file_identity* identity) {
   struct stat info;
-  if (lstat(native_path.c_str(), &info) != 0) return false;
+  const int from = place.from == nullptr ? AT_FDCWD : place.from->descriptor();
+  if (fstatat(from, place.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }

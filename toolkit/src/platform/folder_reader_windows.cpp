@@ -358,9 +358,9 @@ bool identify_open_file(std::FILE* file, file_identity* identity) {
   return identify_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), identity);
 }
 
-bool identify_file(const std::string& native_path, file_identity* identity) {
+bool identify_file(const folder_place& place, file_identity* identity) {
   const HANDLE handle = CreateFileW(
-      long_path(native_path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      long_path(place.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool identified = identify_handle(handle, identity);

@@ -133,10 +133,11 @@ struct file_identity {
   }
 };
 
-// Sets *identity to that of the open `file`, or of the file at `native_path`
-// (a link itself, not what it points to). False when it cannot be told.
+// Sets *identity to that of the open `file`, or of the file at `place` (as
+// subfolder_place gives it for a folder's entry; a link itself, not what it
+// points to). False when it cannot be told.
 bool identify_open_file(std::FILE* file, file_identity* identity);
-bool identify_file(const std::string& native_path, file_identity* identity);
+bool identify_file(const folder_place& place, file_identity* identity);
 
 // From now on, Ctrl+C (and on Windows closing the console window) sets
 // *requested instead of ending the program at once. A second one (while
