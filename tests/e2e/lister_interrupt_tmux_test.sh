@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The lister stopped by Ctrl+C in a real terminal (tmux; under wine, the
 # console wine gives it there): the old lists stay as they were, the partial
-# ones are taken away, and it says so and exits with 1.
+# ones are taken away, and it says so and exits with 1. Before that, its
+# progress line shows names with "?" for what would act on the terminal.
 #
 # Usage: lister_interrupt_tmux_test.sh <lister> [runner...]
 #   runner: what runs the lister, e.g. cmake/wine-run.sh <prefix>.
@@ -27,10 +28,20 @@ fail() {
   exit 1
 }
 
-# A tree large enough that the walk is still going when Ctrl+C arrives.
+# A tree large enough that the walk is still going when Ctrl+C arrives. Its
+# folders' names hold what would act on a terminal (set its title, turn the
+# text around; under wine, whose names take no control bytes, only the
+# latter): the progress line shows them as "?".
 tree=$tree_scratch/tree
 mkdir -p "$tree"
-(cd "$tree" && for top in $(seq 200); do mkdir -p "$top"/{1..200}; done)
+if [ "${#runner[@]}" -eq 0 ]; then
+  leaf=$'t\e]2;LISTED\a\u202egpj'
+  shown_leaf='t?]2;LISTED??gpj'
+else
+  leaf=$'t\u202egpj'
+  shown_leaf='t?gpj'
+fi
+(cd "$tree" && for top in $(seq 200); do mkdir -p "$top"/{1..200}"$leaf"; done)
 if [ "${#runner[@]}" -eq 0 ]; then
   argument="$tree=C:\\"
 else
@@ -56,6 +67,15 @@ for _ in $(seq 600); do
   sleep 0.05
 done
 [ -e "$work/file.txt.partial" ] || fail "the lister never started its lists"
+for _ in $(seq 600); do
+  [ -e "$scratch/done" ] && break
+  tmux -L "$socket" capture-pane -p -t lister | grep -qF -- "$shown_leaf" && break
+  sleep 0.05
+done
+tmux -L "$socket" capture-pane -p -t lister | grep -qF -- "$shown_leaf" ||
+  fail "the progress line never showed a folder as '$shown_leaf'"
+[ "$(tmux -L "$socket" display-message -p -t lister '#{pane_title}')" != LISTED ] ||
+  fail "a folder's name set the terminal's title"
 tmux -L "$socket" send-keys -t lister C-c
 # A console of its own (wine gives one) waits for Enter before it closes.
 for _ in $(seq 600); do
@@ -75,4 +95,4 @@ code=$(cat "$scratch/exit_code")
 leftover=$(ls "$work" | grep -v -x -e file.txt -e file_arranged.txt || true)
 [ -z "$leftover" ] || fail "left behind: $leftover"
 tmux -L "$socket" capture-pane -p -t lister | grep -q "interrupted" || fail "no word of the interruption"
-echo "Ctrl+C left the old lists as they were"
+echo "Ctrl+C left the old lists as they were; the progress showed the names with ? for their controls"
