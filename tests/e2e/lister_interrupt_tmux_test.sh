@@ -67,13 +67,15 @@ for _ in $(seq 600); do
   sleep 0.05
 done
 [ -e "$work/file.txt.partial" ] || fail "the lister never started its lists"
+# The progress line is erased before each new one: it is looked at until
+# one shows such a folder.
+leaf_shown=
 for _ in $(seq 600); do
   [ -e "$scratch/done" ] && break
-  tmux -L "$socket" capture-pane -p -t lister | grep -qF -- "$shown_leaf" && break
+  tmux -L "$socket" capture-pane -p -t lister | grep -qF -- "$shown_leaf" && leaf_shown=1 && break
   sleep 0.05
 done
-tmux -L "$socket" capture-pane -p -t lister | grep -qF -- "$shown_leaf" ||
-  fail "the progress line never showed a folder as '$shown_leaf'"
+[ -n "$leaf_shown" ] || fail "the progress line never showed a folder as '$shown_leaf'"
 [ "$(tmux -L "$socket" display-message -p -t lister '#{pane_title}')" != LISTED ] ||
   fail "a folder's name set the terminal's title"
 tmux -L "$socket" send-keys -t lister C-c
