@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "text_width.h"
+#include "toolkit/detail/terminal_text.h"
 #include "toolkit/detail/tree_list.h"
 #include "toolkit/detail/utf8.h"
 
@@ -40,10 +41,11 @@ answer show_and_ask(toolkit::terminal& screen, const std::string& text, bool ent
   }
 }
 
+// The names of `roots` as the offer shows them, as a terminal may be sent them.
 std::string root_names(const std::vector<toolkit::list_root>& roots) {
   std::string names;
   for (const toolkit::list_root& root : roots)
-    names += (names.empty() ? "" : " ") + root.written + "\\";
+    names += (names.empty() ? "" : " ") + toolkit::terminal_text(root.written, true) + "\\";
   return names;
 }
 
@@ -104,7 +106,9 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
         row_text(3,
                  std::to_string(now.folders) + " folders, " + std::to_string(now.files) + " files",
                  columns) +
-        row_text(4, "reading " + fitted(now.current_folder, columns - 8), columns));
+        row_text(4,
+                 "reading " + fitted(toolkit::terminal_text(now.current_folder, true), columns - 8),
+                 columns));
     const toolkit::terminal_event event = screen.next_event(progress_ms);
     const bool leave = event.what == toolkit::terminal_event::kind::closed ||
                        (event.what == toolkit::terminal_event::kind::key &&
@@ -116,7 +120,8 @@ bool make_lists(toolkit::terminal& screen, const std::vector<toolkit::list_root>
   const toolkit::list_outcome outcome = listing.get();
   if (outcome.written) return true;
   const std::string why = outcome.interrupted ? "Stopped: no list was written."
-                                              : "The lists couldn't be made: " + outcome.error;
+                                              : "The lists couldn't be made: " +
+                                                    toolkit::terminal_text(outcome.error, true);
   // Unless the old lists were kept, the error tells what is on disk.
   const std::string kept =
       outcome.old_lists_kept

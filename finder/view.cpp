@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text_width.h"
+#include "toolkit/detail/terminal_text.h"
 
 namespace finder {
 namespace {
@@ -28,7 +29,10 @@ std::vector<glyph> glyphs_of(std::string_view text) {
   for (const char* at = begin; at < end;) {
     char32_t code_point;
     const std::size_t length = next_code_point(at, end, &code_point);
-    const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0);
+    // Controls would act on the terminal, bidi controls reorder the row
+    // around them: each shows as one "?".
+    const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0) ||
+                         toolkit::is_bidi_control(code_point);
     const bool replaced = code_point == 0xfffd && length == 1;
     glyphs.push_back({static_cast<std::size_t>(at - begin), length,
                       control ? 1 : code_point_width(code_point), !control && !replaced});
@@ -58,9 +62,9 @@ class row_writer {
     if (g.shown_as_is) {
       text_.append(source.data() + g.offset, g.length);
     } else {
-      text_ += g.width == 1 && g.length == 1 && static_cast<unsigned char>(source[g.offset]) < 0x80
-                   ? "?"
-                   : "\xEF\xBF\xBD";
+      // A byte that is no UTF-8 shows as U+FFFD, a control as "?".
+      const bool no_utf8 = g.length == 1 && static_cast<unsigned char>(source[g.offset]) >= 0x80;
+      text_ += no_utf8 ? "\xEF\xBF\xBD" : "?";
     }
     width_ += g.width;
     return true;

@@ -13,6 +13,7 @@
 #include "toolkit/decode.h"
 #include "toolkit/detail/command_line.h"
 #include "toolkit/detail/output.h"
+#include "toolkit/detail/terminal_text.h"
 #include "toolkit/detail/tree_list.h"
 #include "toolkit/text.h"
 
@@ -48,8 +49,14 @@ std::string progress_line(const toolkit::list_progress& progress, double seconds
                      std::to_string(progress.files) + " files, " + std::to_string(rate) +
                      " files/s, reading ";
   const std::size_t room = line.size() < status_width - 10 ? status_width - 3 - line.size() : 10;
-  line += tail(progress.current_folder, room);
+  line += tail(toolkit::terminal_text(progress.current_folder, /*unicode=*/true), room);
   return line;
+}
+
+// A message that names a folder, as standard error may take it: on a
+// terminal, with no character in it that would act on the terminal.
+std::string shown_message(const std::string& text) {
+  return toolkit::status_is_terminal() ? toolkit::terminal_text(text, /*unicode=*/true) : text;
 }
 
 // Erases a progress line of `width` columns.
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
   toolkit::list_request listing;
   std::string error;
   if (!toolkit::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
-    toolkit::write_status("lister: " + error + "\nTry 'lister --help'.\n");
+    toolkit::write_status("lister: " + shown_message(error) + "\nTry 'lister --help'.\n");
     return finish(2);
   }
   std::atomic<bool> interrupted{false};
@@ -140,7 +147,8 @@ int main(int argc, char** argv) {
   if (show_progress) clear_status();
   if (!outcome.written) {
     const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
-    toolkit::write_status("lister: " + why + (outcome.old_lists_kept ? lists_kept : "") + "\n");
+    toolkit::write_status("lister: " + shown_message(why) +
+                          (outcome.old_lists_kept ? lists_kept : "") + "\n");
     return finish(1);
   }
   if (!write_skipped(outcome.unreadable)) {

@@ -42,6 +42,9 @@ TEST(FinderView, MeasuresTextInColumns) {
       {"\xef\xbc\xa1", 2},              // a full-width A
       {"\xff\xc3", 2},                  // bytes that are no UTF-8: one column each
       {"\xed\xa0\x80", 3},              // a surrogate in UTF-8 is no character
+      // Bidi controls: one column each, drawn as "?"; joiners none, as before.
+      {"\xe2\x80\x8e\xe2\x80\xae\xe2\x81\xa6\xd8\x9c", 4},
+      {"\xe2\x80\x8c\xe2\x80\x8d", 0},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(finder::text_width(row.text), row.width) << shown(row.text);
@@ -75,6 +78,39 @@ TEST(FinderView, ShortensLongPathsInTheMiddle) {
     const std::string result = finder::shorten_path(row.path, row.columns);
     EXPECT_EQ(result, row.expected) << shown(row.path) << " in " << row.columns;
     EXPECT_LE(finder::text_width(result), row.columns) << shown(row.path);
+  }
+}
+
+// What would act on the terminal or turn the row around shows as "?", one
+// column each, so that a shortened row still fits; joiners and an invalid
+// byte show as before.
+TEST(FinderView, ShowsControlsAndBidiControlsAsPlaceholders) {
+  const struct {
+    const char* path;
+    int columns;
+    const char* expected;
+  } cases[] = {
+      {"C:\\t\\invoice\xe2\x80\xae"
+       "fdp.exe",
+       40, "C:\\t\\invoice?fdp.exe"},
+      {"C:\\t\\x\x1b]2;T\x07\x1b[2Jy", 40, "C:\\t\\x?]2;T??[2Jy"},
+      {"C:\\t\\next\xc2\x9b"
+       "7m.txt",
+       40, "C:\\t\\next?7m.txt"},
+      {"C:\\t\\a\xe2\x81\xa6"
+       "b\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+       40, "C:\\t\\a?b????"},
+      // Cut in the middle, each placeholder counted as the column it takes.
+      {"C:\\folder\\\xe2\x80\x8e\xe2\x80\xae\xe2\x81\xa6\xd8\x9c.txt", 12,
+       "C:\xe2\x80\xa6\\????.txt"},
+      // A joiner inside an emoji and a byte that is no UTF-8: as before.
+      {"C:\\\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb \xff.txt", 40,
+       "C:\\\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb \xef\xbf\xbd.txt"},
+  };
+  for (const auto& row : cases) {
+    const std::string result = finder::shorten_path(row.path, row.columns);
+    EXPECT_EQ(plain(result), row.expected) << shown(row.path) << " in " << row.columns;
+    EXPECT_EQ(finder::text_width(result), row.columns) << shown(row.path);
   }
 }
 

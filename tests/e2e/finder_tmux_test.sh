@@ -259,6 +259,76 @@ printf '\xEF\xBB\xBF%s\\readme.txt\n%s\\sub\n%s\\sub\\plan.txt\n' "$tree_name" "
 cmp "$made/file.txt" "$scratch/file.expected" || fail "file.txt made by the finder: $(cat -A "$made/file.txt")"
 echo "No list: Enter lists the folders and the search starts on the new lists"
 
+# Names that would act on the terminal (set its title, clear it, turn the
+# text around) reach it as "?": in the searcher's output on the terminal,
+# the finder's view and the path the finder prints. results.txt keeps every
+# byte.
+hostile=$scratch/hostile
+mkdir "$hostile"
+title_name='x\x1b]2;PWNED\x07\x1b[2Jy.txt'
+turned_name='invoice\xe2\x80\xaefdp.exe'
+c1_name='next\xc2\x9b7m.txt'
+# shellcheck disable=SC2059 # the names are formats
+printf "\xEF\xBB\xBF$title_name|C:\\\\t\\\\$title_name\r\n$turned_name|C:\\\\t\\\\$turned_name\r\n$c1_name|C:\\\\t\\\\$c1_name\r\n" \
+  >"$hostile/file_arranged.txt"
+printf '\r\n' >"$hostile/searchquery.txt"
+shown_title='C:\t\x?]2;PWNED??[2Jy.txt'
+shown_names=("$shown_title" 'C:\t\invoice?fdp.exe' 'C:\t\next?7m.txt')
+
+# on_terminal <folder> <program> [arguments...]: runs the program in a tmux
+# window with the terminal as its standard output, recording the terminal
+# settings before and after as start does.
+on_terminal() {
+  local folder=$1
+  shift
+  cat >"$scratch/run.sh" <<SCRIPT
+cd '$folder'
+stty -g >'$scratch/stty.before'
+$(printf '%q ' "${runner[@]}" "$@")
+echo \$? >'$scratch/exit_code'
+stty -g >'$scratch/stty.after'
+touch '$scratch/done'
+sleep 60
+SCRIPT
+  rm -f "$scratch/done"
+  [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket="finder-test-$$-$runs"
+  tmux -L "$socket" -f /dev/null new-session -d -s finder -x 80 -y 12 "bash '$scratch/run.sh'"
+}
+
+# shows_names_safely <label>: the screen holds each name with "?" for what
+# would act on the terminal, and no name set the window's title.
+shows_names_safely() {
+  for name in "${@:2}"; do waits_for "$name"; done
+  [ "$(tmux -L "$socket" display-message -p -t finder '#{pane_title}')" != PWNED ] ||
+    fail "$1: a name set the terminal's title"
+}
+
+on_terminal "$hostile" "$searcher"
+finish 0
+shows_names_safely "searcher" "${shown_names[@]}"
+line_end='\n'
+[ ${#runner[@]} -eq 0 ] || line_end='\r\n'
+# shellcheck disable=SC2059 # the names are formats
+printf "\xEF\xBB\xBFC:\\\\t\\\\$title_name${line_end}C:\\\\t\\\\$turned_name${line_end}C:\\\\t\\\\$c1_name${line_end}" \
+  >"$scratch/results.expected"
+cmp "$hostile/results.txt" "$scratch/results.expected" ||
+  fail "results.txt: $(cat -A "$hostile/results.txt")"
+echo "Names with controls: the searcher's output on the terminal shows them as ?, results.txt keeps them"
+
+on_terminal "$hostile" "$finder"
+waits_for " of 3"
+shows_names_safely "the finder's view" "${shown_names[@]}"
+keys pwned
+waits_for "1 of 3"
+keys Enter
+finish 0
+tmux -L "$socket" capture-pane -p -t finder | grep -qxF -- "$shown_title" ||
+  fail "the finder printed the path otherwise than '$shown_title'"
+shows_names_safely "the finder's printed path" "$shown_title"
+echo "Names with controls: the finder's view and printed path show them as ?"
+
 # Ctrl+Y copies the selected path: on a terminal through OSC 52, which tmux
 # takes with set-clipboard on; on Windows to the clipboard. The finder stays
 # open and says so. Ctrl+O and Ctrl+F answer in the view (off Windows: that

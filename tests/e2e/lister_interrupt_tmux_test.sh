@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The lister stopped by Ctrl+C in a real terminal (tmux; under wine, the
 # console wine gives it there): the old lists stay as they were, the partial
-# ones are taken away, and it says so and exits with 1. Natively also while
-# a reader waits on a folder that never answers: the first Ctrl+C cannot
-# end the walk, the second ends the lister at once, just as cleanly.
+# ones are taken away, and it says so and exits with 1. Its progress line
+# shows names with "?" for what would act on the terminal. Natively also
+# while a reader waits on a folder that never answers: the first Ctrl+C
+# cannot end the walk, the second ends the lister at once, just as cleanly.
 #
 # Usage: lister_interrupt_tmux_test.sh <lister> <hung_folder_shim|-> [runner...]
 #   hung_folder_shim: the library that makes a folder named "hung" never
@@ -32,10 +33,20 @@ fail() {
   exit 1
 }
 
-# A tree large enough that the walk is still going when Ctrl+C arrives.
+# A tree large enough that the walk is still going when Ctrl+C arrives. Its
+# folders' names hold what would act on a terminal (set its title, turn the
+# text around; under wine, whose names take no control bytes, only the
+# latter): the progress line shows them as "?".
 tree=$tree_scratch/tree
 mkdir -p "$tree"
-(cd "$tree" && for top in $(seq 200); do mkdir -p "$top"/{1..200}; done)
+if [ "${#runner[@]}" -eq 0 ]; then
+  leaf=$'t\e]2;LISTED\a\u202egpj'
+  shown_leaf='t?]2;LISTED??gpj'
+else
+  leaf=$'t\u202egpj'
+  shown_leaf='t?gpj'
+fi
+(cd "$tree" && for top in $(seq 200); do mkdir -p "$top"/{1..200}"$leaf"; done)
 work=$scratch/work
 
 # The argument that lists folder $1 as C:\ (its own name under wine).
@@ -101,10 +112,21 @@ check_interrupted() {
 }
 
 start_lister "$tree"
+# The progress line is erased before each new one: it is looked at until
+# one shows such a folder.
+leaf_shown=
+for _ in $(seq 600); do
+  [ -e "$scratch/done" ] && break
+  tmux -L "$socket" capture-pane -p -t lister | grep -qF -- "$shown_leaf" && leaf_shown=1 && break
+  sleep 0.05
+done
+[ -n "$leaf_shown" ] || fail "the progress line never showed a folder as '$shown_leaf'"
+[ "$(tmux -L "$socket" display-message -p -t lister '#{pane_title}')" != LISTED ] ||
+  fail "a folder's name set the terminal's title"
 tmux -L "$socket" send-keys -t lister C-c
 wait_for_end 600 || fail "the lister did not end after Ctrl+C"
 check_interrupted
-echo "Ctrl+C left the old lists as they were"
+echo "Ctrl+C left the old lists as they were; the progress showed the names with ? for their controls"
 
 [ "$shim" != - ] || exit 0
 # A folder that never answers, between folders that do: its reader waits

@@ -1,12 +1,14 @@
 // Standard output on Windows: the bytes go straight to the handle in one
 // write, and Unicode text reaches a real console through its wide-character
-// output.
+// output; a console gets no character that would act on it.
 #include <windows.h>
 
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "toolkit/detail/output.h"
+#include "toolkit/detail/terminal_text.h"
 #include "toolkit/detail/utf8.h"
 
 namespace toolkit {
@@ -69,9 +71,16 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
-  const bool console = GetConsoleMode(out, &mode) != 0;
-  if (console && utf8) return write_console_utf8(out, data, size);
-  return write_all(out, data, size, console ? console_chunk : file_chunk);
+  if (GetConsoleMode(out, &mode) == 0) return write_all(out, data, size, file_chunk);
+  const std::string_view lines(data, size);
+  std::string shown;
+  if (!terminal_lines_unchanged(lines, utf8)) {
+    shown = terminal_lines(lines, utf8);
+    data = shown.data();
+    size = shown.size();
+  }
+  if (utf8) return write_console_utf8(out, data, size);
+  return write_all(out, data, size, console_chunk);
 }
 
 }  // namespace toolkit
