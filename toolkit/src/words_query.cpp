@@ -54,6 +54,18 @@ void append_alternative_key(std::string& key, const words_alternative& alternati
   key += ';';
 }
 
+// The alternatives with each that repeats an earlier one dropped.
+std::vector<words_alternative> unique_alternatives(std::vector<words_alternative> alternatives) {
+  std::vector<words_alternative> kept;
+  std::unordered_set<std::string> seen;
+  for (words_alternative& alternative : alternatives) {
+    std::string key;
+    append_alternative_key(key, alternative);
+    if (seen.insert(std::move(key)).second) kept.push_back(std::move(alternative));
+  }
+  return kept;
+}
+
 // ---- Characters ----------------------------------------------------------
 
 // One character of a name or path as the comparison sees it.
@@ -461,16 +473,9 @@ std::vector<words_term> unique_terms(std::vector<words_term> terms) {
   std::vector<words_term> kept;
   std::unordered_set<std::string> terms_seen;
   for (words_term& term : terms) {
-    std::vector<words_alternative> alternatives;
-    std::unordered_set<std::string> alternatives_seen;
-    for (words_alternative& alternative : term.alternatives) {
-      std::string key;
-      append_alternative_key(key, alternative);
-      if (alternatives_seen.insert(std::move(key)).second) {
-        alternatives.push_back(std::move(alternative));
-      }
+    if (term.alternatives.size() > 1) {
+      term.alternatives = unique_alternatives(std::move(term.alternatives));
     }
-    term.alternatives = std::move(alternatives);
     if (terms_seen.insert(words_term_key(term)).second) kept.push_back(std::move(term));
   }
   return kept;
