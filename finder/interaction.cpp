@@ -144,11 +144,18 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
       shown = std::move(next);
     }
 
-    // Every key that is already waiting is taken before the next frame; each
-    // edit starts its search at once, so that the keys after it (a move,
-    // Enter) act on its query.
+    // Every key that is already waiting is taken before the next frame. The
+    // edits among them change the query alone, and one search for it starts
+    // after the last (a paste is one search, not one per character); a key
+    // of any other kind (a move, Enter, an action on a path) first starts
+    // the search for the query as it stands, so that it acts on its answer.
     const bool busy = !(status.complete && status.loaded);
     int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
+    bool edited = false;  // the query changed since its last search started
+    const auto search_edited = [&] {
+      if (edited) session.search(query.text);
+      edited = false;
+    };
     for (;;) {
       const toolkit::terminal_event event = screen.next_event(timeout);
       if (event.what == toolkit::terminal_event::kind::timeout) break;
@@ -160,8 +167,15 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
       const toolkit::key_kind kind = event.key.kind;
       if (kind == toolkit::key_kind::escape || kind == toolkit::key_kind::interrupt)
         return choice{};
-      if (kind == toolkit::key_kind::enter) return choice{true, query.text, selected};
+      timeout = 0;
       notice.clear();
+      if (query.edit(event.key)) {
+        edited = true;
+        selected = top = 0;
+        continue;
+      }
+      search_edited();
+      if (kind == toolkit::key_kind::enter) return choice{true, query.text, selected};
       if (is_path_action(kind)) {
         notice = act_on_selected(kind, session, selected, opener);
       } else if (kind == toolkit::key_kind::reload) {
@@ -169,14 +183,11 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
         session.search(query.text);
         list_changed = false;
         selected = top = 0;
-      } else if (query.edit(event.key)) {
-        session.search(query.text);
-        selected = top = 0;
       }
       const session_status now = session.status();
       selected = moved_selection(kind, selected, now.found, now.complete, static_cast<int>(rows));
-      timeout = 0;
     }
+    search_edited();
     if (!list_changed) list_changed = session.list_changed();
   }
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "list_chunk.h"
 #include "list_file.h"
@@ -139,6 +140,24 @@ std::vector<std::string> name_scan_texts(const toolkit::words_query& words) {
   return best;
 }
 
+// True when `text` holds `part`, found in time linear in both (by the
+// failure table of `part`), whatever either repeats.
+bool holds_text(const std::string& text, const std::string& part) {
+  if (part.empty()) return true;
+  std::vector<std::size_t> fallback(part.size(), 0);
+  for (std::size_t i = 1, k = 0; i < part.size(); ++i) {
+    while (k > 0 && part[i] != part[k]) k = fallback[k - 1];
+    if (part[i] == part[k]) ++k;
+    fallback[i] = k;
+  }
+  std::size_t matched = 0;
+  for (const char ch : text) {
+    while (matched > 0 && ch != part[matched]) matched = fallback[matched - 1];
+    if (ch == part[matched] && ++matched == part.size()) return true;
+  }
+  return false;
+}
+
 // True when the positive literal term `wider` matches every entry that
 // `narrower` does: both one literal on the same part, the narrower's text
 // holding the wider's. In a Unicode list the wider text is ASCII, so that it
@@ -157,35 +176,33 @@ bool literal_holds(const toolkit::words_term& narrower, const toolkit::words_ter
                              [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
     return false;
   }
-  return in.pieces.front().text.find(text) != std::string::npos;
+  return holds_text(in.pieces.front().text, text);
 }
 
-bool same_term(const toolkit::words_term& a, const toolkit::words_term& b) {
-  if (a.negated != b.negated || a.alternatives.size() != b.alternatives.size()) return false;
-  for (std::size_t i = 0; i < a.alternatives.size(); ++i) {
-    const toolkit::words_alternative& x = a.alternatives[i];
-    const toolkit::words_alternative& y = b.alternatives[i];
-    if (x.on_path != y.on_path || x.wildcard != y.wildcard || x.pieces.size() != y.pieces.size()) {
-      return false;
-    }
-    for (std::size_t j = 0; j < x.pieces.size(); ++j) {
-      if (x.pieces[j].kind != y.pieces[j].kind || x.pieces[j].text != y.pieces[j].text) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
+// How many terms of the wider query narrows() looks for in the literals of
+// the narrower one, where they are not among its terms as they are. Typing
+// changes one term at a time; each such term is compared with every term,
+// so a few keep the check linear in the queries' size. Past them the query
+// is searched afresh, which is never wrong.
+constexpr std::size_t most_changed_terms = 4;
 
 // True when every entry that matches `narrower` matches `wider`: each term
 // of the wider query is a term of the narrower one, or a literal that one
 // of its literals holds. A query that only grew is not always narrower:
-// `a` to `a|b`, `!a` to `!ab` or an opened quote give more.
+// `a` to `a|b`, `!a` to `!ab` or an opened quote give more. May answer
+// false for a narrower query whose terms changed in many places.
 bool narrows(const toolkit::words_query& narrower, const toolkit::words_query& wider) {
+  std::unordered_set<std::string> narrower_terms;
+  for (const toolkit::words_term& term : narrower.terms()) {
+    narrower_terms.insert(toolkit::words_term_key(term));
+  }
+  std::size_t changed = 0;
   for (const toolkit::words_term& wide : wider.terms()) {
+    if (narrower_terms.count(toolkit::words_term_key(wide)) != 0) continue;
+    if (++changed > most_changed_terms) return false;
     const auto& terms = narrower.terms();
     const bool implied = std::any_of(terms.begin(), terms.end(), [&](const toolkit::words_term& t) {
-      return same_term(t, wide) || literal_holds(t, wide, narrower.unicode());
+      return literal_holds(t, wide, narrower.unicode());
     });
     if (!implied) return false;
   }

@@ -191,19 +191,19 @@ frame make_frame(const view_state& state) {
   const int rows = std::max(1, state.size.rows);
   frame made;
 
-  // The query line, scrolled so that the cursor stays in the window.
+  // The query line, scrolled so that the cursor stays in the window: the
+  // first glyph shown moves right until the cursor's column fits, its
+  // width taken off as it goes, so that a long query costs one pass.
   const std::vector<glyph> query_glyphs = glyphs_of(state.query);
+  int cursor_column = 2;  // after "> ", the glyphs from `first` to the cursor
+  for (const glyph& g : query_glyphs) {
+    if (g.offset >= state.cursor) break;
+    cursor_column += g.width;
+  }
   std::size_t first = 0;
-  auto cursor_column = [&](std::size_t from) {
-    int width = 2;
-    for (std::size_t i = from; i < query_glyphs.size() && query_glyphs[i].offset < state.cursor;
-         ++i) {
-      width += query_glyphs[i].width;
-    }
-    return width;
-  };
   while (first < query_glyphs.size() && query_glyphs[first].offset < state.cursor &&
-         cursor_column(first) > columns - 1) {
+         cursor_column > columns - 1) {
+    cursor_column -= query_glyphs[first].width;
     ++first;
   }
   row_writer query_row(columns);
@@ -213,7 +213,7 @@ frame make_frame(const view_state& state) {
     if (!query_row.put(state.query, query_glyphs[i])) break;
   }
   made.rows.push_back(query_row.finish());
-  made.cursor_column = std::min(cursor_column(first), columns - 1);
+  made.cursor_column = std::min(cursor_column, columns - 1);
 
   if (rows >= 2) {
     row_writer count_row(columns);

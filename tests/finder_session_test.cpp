@@ -231,6 +231,13 @@ TEST(FinderSession, NarrowedAndCancelledSearchesAnswerAsAFreshOne) {
       {"a wildcard", {"b", "b*", "b*e"}},
       {"a word taken away", {"a b", "a"}},
       {"words added and grown", {"a", "a b", "a be", "a be !x"}},
+      // Repeated terms count once; a term and its negation are two.
+      {"a word repeated, then negated", {"ab", "ab ab", "ab ab !ab", "ab !ab"}},
+      {"a negation dropped", {"a !a", "a"}},
+      {"repeats grown", {"a a a", "a a ab", "ab ab ab"}},
+      {"a repeated alternative, then another", {"a|a", "a|a|b"}},
+      // Too many terms changed at once to look for each: searched afresh.
+      {"every word grown at once", {"a b e x k s", "ab be ex xk ks sa"}},
   };
   list_maker make(9);
   const std::string list = make.list(80000);

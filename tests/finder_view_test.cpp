@@ -231,13 +231,34 @@ TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
   }
 }
 
+// The query row scrolls only as far as the cursor needs, whole characters
+// at a time, wide ones included.
 TEST(FinderView, KeepsTheCursorInsideALongQuery) {
-  finder::view_state state = example_state(3, 10);
-  state.query = "abcdefghijklmnop";
-  state.cursor = 16;
-  const finder::frame made = finder::make_frame(state);
-  EXPECT_EQ(made.cursor_column, 9);
-  EXPECT_EQ(plain(made.rows[0]), "> jklmnop");
+  const struct {
+    std::string query;
+    std::size_t cursor;
+    std::string row;
+    int cursor_column;
+  } cases[] = {
+      {"abcdefghijklmnop", 16, "> jklmnop", 9},
+      {"abcdefghijklmnop", 12, "> fghijklm", 9},
+      {"abcdefghijklmnop", 3, "> abcdefgh", 5},
+      {"abcdefghijklmnop", 0, "> abcdefgh", 2},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 18,
+       "> \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 8},  // 日本語日本語, two columns each
+      // A wide character goes whole, leaving the cursor a column short of the edge.
+      {"ab\xe6\x97\xa5"
+       "cdefgh",
+       13, "> cdefgh", 8},
+  };
+  for (const auto& row : cases) {
+    finder::view_state state = example_state(3, 10);
+    state.query = row.query;
+    state.cursor = row.cursor;
+    const finder::frame made = finder::make_frame(state);
+    EXPECT_EQ(plain(made.rows[0]), row.row) << shown(row.query) << " at " << row.cursor;
+    EXPECT_EQ(made.cursor_column, row.cursor_column) << shown(row.query) << " at " << row.cursor;
+  }
 }
 
 TEST(FinderView, RedrawsOnlyChangedRows) {

@@ -6,7 +6,7 @@
 # leave no file; either way the terminal's settings afterwards equal those before.
 #
 # Also: a query and Enter sent at once act on that query, words and
-# operators included; the list rewritten
+# operators included; a paste of tens of KB is answered at once; the list rewritten
 # by the arranger in another window while the finder shows it is kept, paged
 # to its end, told as changed, and read again with F5.
 #
@@ -182,6 +182,25 @@ for query in 'plan 2024' '*.txt !notes' 'docx|png \Daten\' '"plan 2"'; do
   same_as_searcher "$words" "$query"
 done
 echo "Words and operators: each query's results as searcher --words writes them"
+
+# A long paste: about 50 KB of words, thousands of them different, pasted at
+# once. The keys already waiting are applied before one search starts, so the
+# whole query shows, its answer with it, at once; Enter writes what the
+# searcher writes for it.
+long=$scratch/long
+mkdir "$long"
+make_list "$long"
+awk 'BEGIN { for (i = 1; i <= 2000; i++) printf "plan !draft%d net png ", i % 1500; printf "planet !notes" }' \
+  >"$scratch/long_query.txt"
+start "$long"
+tmux -L "$socket" load-buffer "$scratch/long_query.txt"
+tmux -L "$socket" paste-buffer -t finder
+waits_for "png planet !notes"
+waits_for "1 of 6"
+keys Enter
+finish 0
+same_as_searcher "$long" "$(cat "$scratch/long_query.txt")"
+echo "A paste of $(wc -c <"$scratch/long_query.txt") bytes: applied, searched once, answered"
 
 # paths_file <count> <prefix>: a source list of <count> Windows paths.
 paths_file() {
