@@ -306,7 +306,7 @@ TEST(CodePageCharacters, ReadOemAndDoubleByteText) {
   const row rows[] = {
       {"\x9A" "b", 850, U"\u00DC" U"b", {1, 1}},
       {"\x81\xE1", 437, U"\u00FC\u00DF", {1, 1}},
-      {"\x8E", 1252, U"\u017D", {1}},
+      {"\x8E\x81", 1252, U"\u017D\u0081", {1, 1}},  // 81: a C1 control, never copied
       {"\x95\x5C" "a", 932, U"\u8868" U"a", {2, 1}},  // 表, whose second byte is "\\"
       {"\xC3\x9C", 65001, U"\u00DC", {2}},
   };
@@ -320,9 +320,12 @@ TEST(CodePageCharacters, ReadOemAndDoubleByteText) {
       EXPECT_EQ(read[i].size, r.sizes[i]) << shown(r.text);
     }
   }
-  // A lead byte at the end, and a byte 1252 has no character for.
+  // A lead byte at the end, and one before a byte that is no second byte.
   EXPECT_EQ(toolkit::code_page_characters("\x95", 932)[0].form, toolkit::utf8::form::invalid);
-  EXPECT_EQ(toolkit::code_page_characters("\x81", 1252)[0].form, toolkit::utf8::form::invalid);
+  const std::vector<toolkit::utf8::character> broken = toolkit::code_page_characters("\x81 ", 932);
+  ASSERT_EQ(broken.size(), 2u);
+  EXPECT_EQ(broken[0].form, toolkit::utf8::form::invalid);
+  EXPECT_EQ(broken[1].code_point, U' ');
 }
 #endif
 
