@@ -242,8 +242,12 @@ TEST(FinderActions, CopyNoControlCharacter) {
       {"C:\\x\x1b[201~; calc\r.txt", false},
       {"C:\\a\tb.txt", false},
       {"C:\\a\x7f.txt", false},
-      {"C:\\a\xC2\x9B" "201~.txt", false},  // C1 CSI
-      {"C:\\a\x9B" "201~.txt", false},        // a raw C1 byte
+      {"C:\\a\xC2\x9B"
+       "201~.txt",
+       false},  // C1 CSI
+      {"C:\\a\x9B"
+       "201~.txt",
+       false},  // a raw C1 byte
   };
   for (const row& r : rows) {
     const acted got = act_on_path(toolkit::key_kind::copy_path, r.path);
@@ -260,11 +264,15 @@ TEST(Utf16Path, IsTheNameAsShownOrNone) {
     bool clean;
   };
   const row rows[] = {
-      {"C:\\\xC3\x9C" "ber.docx", true, u"C:\\\u00DCber.docx", true},
+      {"C:\\\xC3\x9C"
+       "ber.docx",
+       true, u"C:\\\u00DCber.docx", true},
       {"C:\\a\xED\xA0\x80", true, u"C:\\a\xD800", true},
       {"C:\\setup.exe\xC0\x80.txt", true, u"C:\\setup.exe\uFFFD\uFFFD.txt", false},
       // An 8-bit list that is UTF-8 (PowerShell 7 writes one) reads as UTF-8.
-      {"C:\\\xC3\x9C" "ber.docx", false, u"C:\\\u00DCber.docx", true},
+      {"C:\\\xC3\x9C"
+       "ber.docx",
+       false, u"C:\\\u00DCber.docx", true},
   };
   for (const row& r : rows) {
     std::u16string out;
@@ -275,8 +283,10 @@ TEST(Utf16Path, IsTheNameAsShownOrNone) {
 
 // An 8-bit path is opened in the reading the view shows it in.
 TEST(Utf16Path, EightBitIsReadAsTheViewReadsIt) {
-  const std::string paths[] = {"C:\\\x9A" "bersicht.docx", "C:\\caf\xE9.txt", "C:\\\x81\x40.txt",
-                               "C:\\plain.txt"};
+  const std::string paths[] = {
+      "C:\\\x9A"
+      "bersicht.docx",
+      "C:\\caf\xE9.txt", "C:\\\x81\x40.txt", "C:\\plain.txt"};
   for (const std::string& path : paths) {
     std::u16string expected;
     bool clean = true;
@@ -304,10 +314,20 @@ TEST(CodePageCharacters, ReadOemAndDoubleByteText) {
     std::vector<std::size_t> sizes;
   };
   const row rows[] = {
-      {"\x9A" "b", 850, U"\u00DC" U"b", {1, 1}},
+      {"\x9A"
+       "b",
+       850,
+       U"\u00DC"
+       U"b",
+       {1, 1}},
       {"\x81\xE1", 437, U"\u00FC\u00DF", {1, 1}},
       {"\x8E\x81", 1252, U"\u017D\u0081", {1, 1}},  // 81: a C1 control, never copied
-      {"\x95\x5C" "a", 932, U"\u8868" U"a", {2, 1}},  // 表, whose second byte is "\\"
+      {"\x95\x5C"
+       "a",
+       932,
+       U"\u8868"
+       U"a",
+       {2, 1}},  // 表, whose second byte is "\\"
       {"\xC3\x9C", 65001, U"\u00DC", {2}},
   };
   for (const row& r : rows) {

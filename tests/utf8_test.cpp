@@ -142,9 +142,9 @@ TEST(Utf8, Utf16ToWtf8AndBackIsTheSameName) {
       u"C:\\\u00dcber.docx",
       u"\xd83d\xde00",
       u"a\xd800"
-      u"b",   // a high surrogate without its partner
+      u"b",             // a high surrogate without its partner
       u"\xdc00\xd800",  // a low one before a high one: two lone surrogates
-      u"\xd800",  // a high surrogate at the end
+      u"\xd800",        // a high surrogate at the end
   };
   for (const std::u16string& name : names) {
     std::string wtf8;

@@ -24,7 +24,9 @@ std::vector<utf8::character> characters_of(const held_path& path) {
   return read;
 }
 
-bool is_drive_letter(char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z'); }
+bool is_drive_letter(char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
 
 // "X:\..." with no ':' after the drive's.
 bool is_drive_path(std::string_view path) {

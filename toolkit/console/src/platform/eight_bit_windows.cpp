@@ -13,8 +13,7 @@ namespace {
 // no character when the code page has none for them.
 utf8::character one_character(const char* at, int size, unsigned code_page) {
   wchar_t wide[2];
-  const int count =
-      MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, at, size, wide, 2);
+  const int count = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, at, size, wide, 2);
   if (count != 1 || (wide[0] >= 0xD800 && wide[0] <= 0xDFFF)) return {0, 1, utf8::form::invalid};
   return {static_cast<char32_t>(wide[0]), static_cast<std::size_t>(size), utf8::form::whole};
 }
@@ -39,8 +38,8 @@ std::vector<utf8::character> code_page_characters(std::string_view text, unsigne
   std::vector<utf8::character> characters;
   const char* end = text.data() + text.size();
   for (const char* at = text.data(); at < end;) {
-    const bool lead = double_byte && end - at >= 2 &&
-                      IsDBCSLeadByteEx(code_page, static_cast<BYTE>(*at)) != 0;
+    const bool lead =
+        double_byte && end - at >= 2 && IsDBCSLeadByteEx(code_page, static_cast<BYTE>(*at)) != 0;
     utf8::character ch = one_character(at, lead ? 2 : 1, code_page);
     characters.push_back(ch);
     at += ch.size;

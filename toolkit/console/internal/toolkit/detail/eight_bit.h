@@ -18,8 +18,9 @@ namespace toolkit {
 // The characters of `path` in order, as described above: each whole with its
 // code point and its size in bytes (1 or 2 in a code page), or a byte that
 // reads as no character as {0, 1, invalid}. The sizes add up to path.size().
-// Example (Windows, code page 850): eight_bit_characters("\x9A" "ber") => {U+00DC, 1}, {b}, {e}, {r}
-// Example: eight_bit_characters("\xC3\x9C" "ber") => {U+00DC, 2}, {b}, {e}, {r}
+// Example (Windows, code page 850): eight_bit_characters("\x9A" "ber")
+//          => {U+00DC, 1}, {'b', 1}, {'e', 1}, {'r', 1}
+// Example: eight_bit_characters("\xC3\x9C" "ber") => {U+00DC, 2}, {'b', 1}, {'e', 1}, {'r', 1}
 std::vector<utf8::character> eight_bit_characters(std::string_view path);
 
 #ifdef _WIN32

@@ -35,13 +35,15 @@ struct action_outcome {
 // name, a URL or another protocol; and only a path whose every byte reads
 // as a character, so that the name opened is the name shown.
 // Example: refusal_to_open({"C:\\a & calc.exe", true}) => ""
-// Example: refusal_to_open({"calc", true}) => "Not opened: not a C:\\... or \\\\server\\share\\... path."
+// Example: refusal_to_open({"calc", true})
+//          => "Not opened: not a C:\\... or \\\\server\\share\\... path."
 std::string refusal_to_open(const held_path& path);
 
 // Why the finder does not copy `path`, or empty when it does: a control
 // character in it (C0, DEL, C1, or a byte 80-9F that reads as no character)
 // would act when the text is pasted, in a shell, say.
-// Example: refusal_to_copy({"C:\\a\x1b[201~b", true}) => "Not copied: the path holds control characters."
+// Example: refusal_to_copy({"C:\\a\x1b[201~b", true})
+//          => "Not copied: the path holds control characters."
 std::string refusal_to_copy(const held_path& path);
 
 // Appends the UTF-16 that the system is handed for `path` to *out: WTF-8 in
