@@ -18,11 +18,16 @@ std::string act_on_selected(toolkit::key_kind kind, const search_session& sessio
   const toolkit::held_path path{match[0].path, session.unicode()};
   switch (kind) {
     case toolkit::key_kind::open_file:
-      return opener.open_file(path).message;
-    case toolkit::key_kind::open_folder:
-      return opener.open_folder(path).message;
-    case toolkit::key_kind::copy_path:
-      return opener.copy_path(path).message;
+    case toolkit::key_kind::open_folder: {
+      const std::string refusal = toolkit::refusal_to_open(path);
+      if (!refusal.empty()) return refusal;
+      return kind == toolkit::key_kind::open_file ? opener.open_file(path).message
+                                                  : opener.open_folder(path).message;
+    }
+    case toolkit::key_kind::copy_path: {
+      const std::string refusal = toolkit::refusal_to_copy(path);
+      return refusal.empty() ? opener.copy_path(path).message : refusal;
+    }
     default:
       return "";
   }

@@ -138,6 +138,7 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     state.selected = static_cast<std::size_t>(shown_selected - top);
     const std::vector<entry> matches = session.matches(top, static_cast<std::size_t>(rows));
     for (const entry& match : matches) state.paths.push_back(path_with_match(match));
+    state.unicode = session.unicode();
     frame next = make_frame(state);
     if (!shown || shown->rows != next.rows || shown->cursor_column != next.cursor_column) {
       if (!screen.write(draw(shown ? &*shown : nullptr, next))) return choice{};

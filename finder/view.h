@@ -42,7 +42,8 @@ struct view_state {
   std::string_view stopped_reading;  // why the list was read only in part
   std::string_view notice;           // how the last action on a path went; empty for none
   std::vector<shown_path> paths;     // the rows of matches, from the top one shown
-  std::size_t selected = 0;          // the row in `paths` that is selected
+  bool unicode = true;       // the paths are UTF-8; else 8-bit, read by eight_bit_characters
+  std::size_t selected = 0;  // the row in `paths` that is selected
   toolkit::terminal_size size;
 };
 

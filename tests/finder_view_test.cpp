@@ -9,6 +9,8 @@
 
 #include "support/bytes.h"
 #include "text_width.h"
+#include "toolkit/detail/opener.h"
+#include "toolkit/detail/utf8.h"
 
 namespace {
 
@@ -197,6 +199,44 @@ TEST(FinderView, TellsHowAnActionWentOnTheCountLine) {
   state.list_changed = true;
   EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 60),
             "  2 of 10  The list on disk changed: F5 reads it again.  Cop");
+}
+
+// The name shown is the name opened: an 8-bit path shows as the UTF-16 the
+// opener hands the system, and a byte that reads as no character as U+FFFD,
+// which the opener refuses. A Unicode list shows its bytes as UTF-8.
+TEST(FinderView, ShowsAnEightBitPathAsItIsOpened) {
+  const std::string paths[] = {
+      "C:\\\xC3\x9C"
+      "ber.docx",
+      "C:\\\x9A"
+      "bersicht.docx",
+      "C:\\caf\xE9.txt", "C:\\plain.txt"};
+  for (const std::string& path : paths) {
+    finder::view_state state = example_state(3, 80);
+    state.paths = {{path, {}}};
+    state.selected = 0;
+    state.unicode = false;
+    std::u16string opened;
+    toolkit::utf16_path({path, false}, &opened);
+    std::string expected = "> ";
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      char32_t unit = opened[i];
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < opened.size()) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (opened[++i] - 0xDC00);
+      }
+      toolkit::utf8::append(unit, &expected);
+    }
+    EXPECT_EQ(plain(finder::make_frame(state).rows[2]), expected) << shown(path);
+  }
+  finder::view_state state = example_state(3, 80);
+  state.paths = {
+      {"C:\\\x9A"
+       "b",
+       {}}};
+  state.selected = 0;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[2]),
+            "> C:\\\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {

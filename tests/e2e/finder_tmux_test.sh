@@ -371,6 +371,31 @@ keys Escape
 finish 1
 echo "Ctrl+Y: the selected path copied, the finder still open"
 
+# A line of a list is data: Ctrl+O and Ctrl+F hand no program name, URL or
+# protocol to the system, and Ctrl+Y copies no path that holds control
+# characters (a bracketed paste ended early, a command and a carriage return
+# would run it when pasted in a shell); each says so in the view.
+refused=$scratch/refused
+mkdir "$refused"
+printf '\xEF\xBB\xBFx|calc\r\npaste|C:\\x\x1b[201~calc\r.txt\r\n' >"$refused/file_arranged.txt"
+start "$refused" " of 2"
+tmux -L "$socket" set -g set-clipboard on
+keys C-o
+waits_for 'Not opened: not a C:\... or \\server\share\... path.'
+keys C-y
+waits_for "Copied"
+keys C-f
+waits_for 'Not opened: not a C:\... or \\server\share\... path.'
+keys Down C-y
+waits_for "Not copied: the path holds control characters."
+if [ ${#runner[@]} -eq 0 ]; then
+  [ "$(tmux -L "$socket" show-buffer)" = calc ] ||
+    fail "tmux's clipboard holds '$(tmux -L "$socket" show-buffer | cat -A)', not the copy before"
+fi
+keys Escape
+finish 1
+echo "Ctrl+O and Ctrl+F: no program name opened; Ctrl+Y: no control character copied"
+
 # Ctrl+O on Windows: the shell runs the very file named "a & calc.exe" (a
 # program that writes the name it was started under beside itself), with
 # no command line to split the name at "&" and run "a.exe".
@@ -396,4 +421,46 @@ if [ -n "${OPENED_PROBE:-}" ]; then
   keys Escape
   finish 1
   echo "Ctrl+O: the file named 'a & calc.exe' opened as one argument"
+
+  # What Ctrl+O opens is the file the view shows, or nothing: not "a.exe"
+  # from the finder's folder for a line that names only that, not
+  # "setup.exe" for a name whose overlong NUL (C0 80) once cut it there.
+  names=$scratch/names
+  mkdir "$names"
+  cp "$OPENED_PROBE" "$names/a.exe"
+  cp "$OPENED_PROBE" "$names/setup.exe"
+  windows_names="Z:${names//\//\\}"
+  printf '\xEF\xBB\xBFx|a.exe\r\nsetup.exe\xC0\x80.txt|%s\\setup.exe\xC0\x80.txt\r\n' \
+    "$windows_names" >"$names/file_arranged.txt"
+  start "$names" " of 2"
+  keys C-o
+  waits_for 'Not opened: not a C:\... or \\server\share\... path.'
+  keys Down C-o
+  waits_for "Not opened: the path holds bytes that are no character."
+  sleep 2
+  [ ! -e "$names/opened_by.txt" ] || fail "Ctrl+O ran '$(cat "$names/opened_by.txt")'"
+  keys Escape
+  finish 1
+  echo "Ctrl+O: a program name and a name that is no text opened nothing"
+
+  # An 8-bit list as `dir /s /b > file.txt` writes it, in the console's code
+  # page (437 or 850 here, where 9A is "Ü"): the view shows "Übersicht.exe"
+  # and Ctrl+O opens that file.
+  oem=$scratch/oem
+  mkdir "$oem"
+  cp "$OPENED_PROBE" "$oem/$(printf '\xc3\x9c')bersicht.exe"
+  printf '\x9Abersicht.exe|%s\\\x9Abersicht.exe\r\n' "Z:${oem//\//\\}" >"$oem/file_arranged.txt"
+  start "$oem" " of 1"
+  waits_for "$(printf '\xc3\x9c')bersicht.exe"
+  keys C-o
+  waits_for "Opened."
+  for _ in $(seq 300); do
+    [ -s "$oem/opened_by.txt" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$oem/opened_by.txt" 2>/dev/null)" = "$(printf '\xc3\x9c')bersicht.exe" ] ||
+    fail "Ctrl+O ran '$(cat "$oem/opened_by.txt" 2>/dev/null)', not 'Übersicht.exe'"
+  keys Escape
+  finish 1
+  echo "Ctrl+O: a name of an 8-bit list opened as the view shows it"
 fi

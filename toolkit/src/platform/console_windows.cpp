@@ -41,12 +41,13 @@ std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limi
 }
 
 bool write_console_utf8(HANDLE console, const char* data, std::size_t size) {
-  std::vector<wchar_t> wide(console_chunk);
+  std::wstring wide;
   while (size > 0) {
     const std::size_t take = whole_sequences(data, size, console_chunk);
-    const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide.data(),
-                                          static_cast<int>(wide.size()));
-    if (count <= 0) return false;
+    // A byte that is no character shows as U+FFFD.
+    wide.clear();
+    utf8::append_wtf8_as_utf16(std::string_view(data, take), &wide);
+    const int count = static_cast<int>(wide.size());
     for (int done = 0; done < count;) {
       DWORD written = 0;
       if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(count - done), &written,

@@ -17,40 +17,22 @@
 
 #include "toolkit/detail/folder_reader.h"
 #include "toolkit/detail/reparse_tag.h"
-#include "toolkit/detail/wtf8.h"
+#include "toolkit/detail/utf8.h"
 
 namespace toolkit {
 namespace {
 
-// Appends the WTF-8 form of UTF-16 [text, text + size) to *out: a valid
-// pair as one 4-byte character, an unpaired surrogate as the 3 bytes its
-// code unit would take.
 void append_wtf8(const wchar_t* text, std::size_t size, std::string* out) {
-  for (std::size_t i = 0; i < size; ++i) {
-    char32_t unit = static_cast<char16_t>(text[i]);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size) {
-      const char32_t low = static_cast<char16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (unit < 0x80) {
-      out->push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (unit >> 6)));
-      out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else if (unit < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (unit >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (unit >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((unit >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-  }
+  utf8::append_utf16_as_wtf8(text, size, out);
+}
+
+// The UTF-16 that WTF-8 `text` stands for. The names here come from the
+// system or the lister's own texts, so a byte that is no character (shown as
+// U+FFFD) means nothing worse than a name that is not found.
+std::wstring from_wtf8(const std::string& text) {
+  std::wstring wide;
+  utf8::append_wtf8_as_utf16(text, &wide);
+  return wide;
 }
 
 // The path to hand to the system for the folder `path` (a full path in
@@ -182,38 +164,6 @@ bool identify_handle(HANDLE handle, file_identity* identity) {
 }
 
 }  // namespace
-
-std::wstring from_wtf8(const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = at + text.size();
-  while (at < end) {
-    char32_t code = *at;
-    std::size_t size = 1;
-    if (code >= 0xF0 && end - at >= 4) {
-      code =
-          ((code & 0x07) << 18) | ((at[1] & 0x3F) << 12) | ((at[2] & 0x3F) << 6) | (at[3] & 0x3F);
-      size = 4;
-    } else if (code >= 0xE0 && end - at >= 3) {
-      code = ((code & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F);
-      size = 3;
-    } else if (code >= 0xC0 && end - at >= 2) {
-      code = ((code & 0x1F) << 6) | (at[1] & 0x3F);
-      size = 2;
-    } else if (code >= 0x80) {
-      code = 0xFFFD;
-    }
-    at += size;
-    if (code >= 0x10000) {
-      out.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(code));
-    }
-  }
-  return out;
-}
 
 static_assert(reparse_tag_is_link(IO_REPARSE_TAG_SYMLINK) &&
                   reparse_tag_is_link(IO_REPARSE_TAG_MOUNT_POINT),
