@@ -1,11 +1,16 @@
 // Loaded into a program with LD_PRELOAD: opening any path whose last part is
 // "hung" never returns, as a folder on a network server that stopped
-// answering. The lister's interruption test uses it; no root needed.
+// answering; with SLOW_OPEN_MS set, every other open takes that many
+// milliseconds, as on a slow disk. The lister's interruption test uses it;
+// no root needed.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -18,6 +23,16 @@ bool is_hung(const char* path) {
 // Waits as a blocked system call does: signals are handled, then it waits on.
 void hang() {
   for (;;) pause();
+}
+
+// Hangs on a "hung" path, or waits SLOW_OPEN_MS before any other.
+void before_open(const char* path) {
+  if (is_hung(path)) hang();
+  static const char* const slow = std::getenv("SLOW_OPEN_MS");
+  if (slow == nullptr) return;
+  const long ms = std::atol(slow);
+  const struct timespec pause_for = {ms / 1000, (ms % 1000) * 1000000};
+  nanosleep(&pause_for, nullptr);
 }
 
 template <typename Function>
@@ -38,7 +53,7 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
-  if (is_hung(path)) hang();
+  before_open(path);
   return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
@@ -47,7 +62,7 @@ int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
-  if (is_hung(path)) hang();
+  before_open(path);
   return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
 }
 
@@ -56,7 +71,7 @@ int openat(int folder, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
-  if (is_hung(path)) hang();
+  before_open(path);
   return next<int (*)(int, const char*, int, ...)>("openat")(folder, path, flags, mode);
 }
 
@@ -65,7 +80,7 @@ int openat64(int folder, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = mode_of(flags, arguments);
   va_end(arguments);
-  if (is_hung(path)) hang();
+  before_open(path);
   return next<int (*)(int, const char*, int, ...)>("openat64")(folder, path, flags, mode);
 }
 

@@ -8,7 +8,8 @@
 #
 # Usage: lister_interrupt_tmux_test.sh <lister> <hung_folder_shim|-> [runner...]
 #   hung_folder_shim: the library that makes a folder named "hung" never
-#   answer (preloaded), or - where there is none (Windows).
+#   answer and others slow to open (preloaded), or - where there is none
+#   (Windows).
 #   runner: what runs the lister, e.g. cmake/wine-run.sh <prefix>.
 # Exits 77 (skipped) without tmux.
 set -euo pipefail
@@ -23,8 +24,13 @@ scratch=$(mktemp -d)
 # The tree in memory where there is a tmpfs: tens of thousands of folders
 # come and go there in a second, on a disk it may take half a minute.
 tree_scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-socket="lister-test-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch" "$tree_scratch"' EXIT
+# Each run of the lister gets a tmux server of its own: a new server on the
+# socket of one just killed may find it still going away.
+socket_base="lister-test-$$"
+runs=0
+socket=$socket_base-0
+trap 'for n in $(seq 0 "$runs"); do tmux -L "$socket_base-$n" kill-server 2>/dev/null || true; done
+      rm -rf "$scratch" "$tree_scratch"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -75,6 +81,8 @@ touch '$scratch/done'
 sleep 60
 SCRIPT
   tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket=$socket_base-$runs
   tmux -L "$socket" -f /dev/null new-session -d -s lister -x 100 -y 10 "bash '$scratch/run.sh'"
   # Ctrl+C once the walk has begun: its partial list exists.
   for _ in $(seq 600); do
@@ -111,7 +119,13 @@ check_interrupted() {
   tmux -L "$socket" capture-pane -p -t lister | grep -q "interrupted" || fail "no word of the interruption"
 }
 
-start_lister "$tree"
+# Natively the walk is slowed down, so that Ctrl+C comes before its end
+# however fast the disk: every folder takes a millisecond to open.
+if [ "$shim" != - ]; then
+  start_lister "$tree" LD_PRELOAD="$shim" SLOW_OPEN_MS=1 ASAN_OPTIONS=verify_asan_link_order=0
+else
+  start_lister "$tree"
+fi
 # The progress line is erased before each new one: it is looked at until
 # one shows such a folder.
 leaf_shown=
