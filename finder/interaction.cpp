@@ -133,6 +133,7 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     state.loaded = status.loaded;
     state.list_changed = list_changed;
     state.stopped_reading = status.stopped_reading;
+    state.stopped_searching = status.stopped_searching;
     state.notice = notice;
     state.size = size;
     state.selected = static_cast<std::size_t>(shown_selected - top);
@@ -147,7 +148,8 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     // Every key that is already waiting is taken before the next frame; each
     // edit starts its search at once, so that the keys after it (a move,
     // Enter) act on its query.
-    const bool busy = !(status.complete && status.loaded);
+    const bool ended = status.complete || !status.stopped_searching.empty();
+    const bool busy = !(ended && status.loaded);
     int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
     for (;;) {
       const toolkit::terminal_event event = screen.next_event(timeout);

@@ -698,4 +698,25 @@ TEST(FinderSession, KeepsWhatItReadAndFoundWhenMemoryRunsOut) {
   }
 }
 
+// Enter once memory ran out: the results leave with what memory is left,
+// path by path where there is no room for a piece of them.
+TEST(FinderSession, WritesTheResultsWithLittleMemory) {
+  const in_scratch_dir here;
+  std::string list;
+  for (int i = 0; i < 100000; ++i)
+    list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
+  here.dir().write("file_arranged.txt", list);
+  finder::search_session session(2);
+  ASSERT_TRUE(session.load("file_arranged.txt"));
+  session.search("1");
+  session.wait();
+  bool written;
+  {
+    const testing_support::allocation_limit limit(64 << 10, true);
+    written = finder::write_results_file(session);
+  }
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(here.dir().read("results.txt") == searcher_results(list, "1"));
+}
+
 }  // namespace

@@ -40,8 +40,8 @@ void* take_or_throw(std::size_t size) {
 
 namespace testing_support {
 
-allocation_limit::allocation_limit(std::size_t bytes) {
-  free_thread = std::this_thread::get_id();
+allocation_limit::allocation_limit(std::size_t bytes, bool this_thread_too) {
+  free_thread = this_thread_too ? std::thread::id() : std::this_thread::get_id();
   bytes_left = static_cast<std::int64_t>(bytes);
   limited.store(true, std::memory_order_release);
 }

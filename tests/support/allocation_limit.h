@@ -12,10 +12,11 @@ namespace testing_support {
 // While it lives, operator new gives the threads other than the one that
 // made it `bytes` in all (counted as asked, never given back), then throws
 // std::bad_alloc. The thread that made it allocates freely, so that a test
-// can look on while the threads it drives run out. One at a time.
+// can look on while the threads it drives run out, unless `this_thread_too`.
+// One at a time.
 class allocation_limit {
  public:
-  explicit allocation_limit(std::size_t bytes);
+  explicit allocation_limit(std::size_t bytes, bool this_thread_too = false);
   ~allocation_limit();
   allocation_limit(const allocation_limit&) = delete;
   allocation_limit& operator=(const allocation_limit&) = delete;
