@@ -246,6 +246,18 @@ if [ ${#runner[@]} -eq 0 ] && ! grep -q __asan_init "$finder"; then
   same_as_searcher "$short" ""
   echo "Memory ran out while reading: $read_lines lines kept and told, searched, Enter answers from them"
 fi
+# A list whose reading fails: the count line says it could not be read
+# whole. /proc/self/mem stands for a share that drops out: its first page is
+# never mapped, so a read there fails (EIO), under wine too.
+if [ -e /proc/self/mem ]; then
+  unreadable=$scratch/unreadable
+  mkdir "$unreadable"
+  ln -s /proc/self/mem "$unreadable/file_arranged.txt"
+  start "$unreadable" "0 of 0. The list could not be read whole."
+  keys Escape
+  finish 1
+  echo "A read that fails: told on the count line"
+fi
 
 # No list yet: the searcher's message and the offer to make the lists (on
 # Windows, Enter lists every fixed drive; elsewhere the lister command is
