@@ -405,17 +405,22 @@ TEST(FinderSession, SpansAreEveryPartTheWordsMatched) {
 }
 
 // Where the system gives fewer threads than asked, or none, the session
-// works with those it has, the calling thread at the least.
+// works with those it has, the calling thread at the least; so too where
+// there is no memory for another thread.
 TEST(FinderSession, AnswersWithFewerThreadsThanAsked) {
   list_maker make(11);
   const std::string list = make.list(60000);
   const struct {
     const char* label;
     unsigned threads_given;
-  } cases[] = {{"no thread at all", 0}, {"one of four", 1}};
+    bool memory_runs_out;  // else the system has no more threads
+  } cases[] = {{"no thread at all", 0, false},
+               {"one of four", 1, false},
+               {"one of four, then no memory", 1, true}};
   for (const auto& row : cases) {
     unsigned started = 0;
     const finder::thread_starter start = [&](std::function<void()> work) {
+      if (started == row.threads_given && row.memory_runs_out) throw std::bad_alloc();
       if (started == row.threads_given) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       }
