@@ -133,6 +133,7 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     state.loaded = status.loaded;
     state.list_changed = list_changed;
     state.stopped_reading = status.stopped_reading;
+    state.stopped_searching = status.stopped_searching;
     state.notice = notice;
     state.size = size;
     state.selected = static_cast<std::size_t>(shown_selected - top);
@@ -150,7 +151,8 @@ choice interact(toolkit::terminal& screen, search_session& session, toolkit::ope
     // after the last (a paste is one search, not one per character); a key
     // of any other kind (a move, Enter, an action on a path) first starts
     // the search for the query as it stands, so that it acts on its answer.
-    const bool busy = !(status.complete && status.loaded);
+    const bool ended = status.complete || !status.stopped_searching.empty();
+    const bool busy = !(ended && status.loaded);
     int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
     bool edited = false;  // the query changed since its last search started
     const auto search_edited = [&] {

@@ -189,6 +189,9 @@ std::string count_line(const view_state& state) {
     line += ", reading: " + std::to_string(state.bytes_read >> 20) + " MB";
   }
   if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
+  if (!state.stopped_searching.empty()) {
+    line += (state.stopped_reading.empty() ? ". " : " ") + std::string(state.stopped_searching);
+  }
   if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
   if (!state.notice.empty()) line += "  " + std::string(state.notice);
   return line;

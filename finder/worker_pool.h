@@ -19,7 +19,8 @@ namespace finder {
 
 class worker_pool {
  public:
-  // Starts up to `wanted` threads through `start`, fewer where it throws.
+  // Starts up to `wanted` threads through `start`, fewer where it throws
+  // (std::system_error or std::bad_alloc).
   worker_pool(unsigned wanted, const thread_starter& start);
   // Runs no task that has not started, waits for those that have.
   ~worker_pool();

@@ -239,6 +239,28 @@ TEST(FinderView, ShowsAnEightBitPathAsItIsOpened) {
             "b");
 }
 
+// Why the list was read only in part, and why the search ended early,
+// follow the count.
+TEST(FinderView, TellsWhyTheListOrTheSearchStoppedOnTheCountLine) {
+  const struct {
+    const char* stopped_reading;
+    const char* stopped_searching;
+    const char* count_line;
+  } cases[] = {
+      {"The list could not be read whole.", "", "  2 of 10. The list could not be read whole."},
+      {"", "The search ran out of memory.", "  2+ of 10. The search ran out of memory."},
+      {"Memory ran out.", "The search ran out of memory.",
+       "  2+ of 10. Memory ran out. The search ran out of memory."},
+  };
+  for (const auto& row : cases) {
+    finder::view_state state = example_state(5, 60);  // too narrow for the operators' hint
+    state.stopped_reading = row.stopped_reading;
+    state.stopped_searching = row.stopped_searching;
+    state.complete = state.stopped_searching.empty();
+    EXPECT_EQ(plain(finder::make_frame(state).rows[1]), row.count_line);
+  }
+}
+
 TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
   const struct {
     int rows, columns;

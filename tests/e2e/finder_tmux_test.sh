@@ -50,11 +50,13 @@ make_list() { printf "$list_format" >"$1/file_arranged.txt"; }
 # recording the terminal settings before and after, and waits for its view
 # (the count line of the whole list, " of 6" unless given). Standard
 # error stays the window's: wine draws its console there when standard
-# output is redirected.
+# output is redirected. With memory_limit set, the finder gets that many
+# KiB of address space (ulimit -v).
 start() {
   cat >"$scratch/run.sh" <<SCRIPT
 cd '$1'
 stty -g >'$scratch/stty.before'
+${memory_limit:+ulimit -v $memory_limit}
 $(printf '%q ' "${runner[@]}" "$finder") >'$scratch/chosen.txt'
 echo \$? >'$scratch/exit_code'
 stty -g >'$scratch/stty.after'
@@ -232,6 +234,49 @@ finish 0
 same_as_searcher "$rewritten" "report 0004"
 echo "The list rewritten under it: kept, paged to its end, told, read again with F5"
 
+# Memory that runs out while the list is read (its text and the copy of its
+# names alone take more than the finder may have): the view shows the whole
+# lines read and says so, a search runs over them, and Enter answers from
+# them as the searcher does over those lines. Natively only: wine and the
+# sanitizers reserve more address space than such a limit leaves.
+if [ ${#runner[@]} -eq 0 ] && ! grep -q __asan_init "$finder"; then
+  short=$scratch/short
+  mkdir "$short"
+  awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "report %06d.txt|C:\\data\\folder %d\\report %06d.txt\n", i, i % 997, i }' \
+    >"$short/file_arranged.txt"
+  memory_limit=48000 start "$short" "memory ran out"
+  read_lines=
+  for _ in $(seq 600); do
+    read_lines=$(tmux -L "$socket" capture-pane -p -t finder |
+      sed -n 's/^  \([0-9]*\) of \1\. The list is read up to where memory ran out\..*/\1/p')
+    [ -n "$read_lines" ] && break
+    sleep 0.1
+  done
+  [ -n "$read_lines" ] && [ "$read_lines" -gt 0 ] && [ "$read_lines" -lt 400000 ] ||
+    fail "no count of the lines read before memory ran out"
+  keys 7
+  waits_for "> 7"
+  keys BSpace
+  waits_for "  $read_lines of $read_lines."
+  keys Enter
+  finish 0
+  head -n "$read_lines" "$short/file_arranged.txt" >"$short/read.txt"
+  mv "$short/read.txt" "$short/file_arranged.txt"
+  same_as_searcher "$short" ""
+  echo "Memory ran out while reading: $read_lines lines kept and told, searched, Enter answers from them"
+fi
+# A list whose reading fails: the count line says it could not be read
+# whole. /proc/self/mem stands for a share that drops out: its first page is
+# never mapped, so a read there fails (EIO), under wine too.
+if [ -e /proc/self/mem ]; then
+  unreadable=$scratch/unreadable
+  mkdir "$unreadable"
+  ln -s /proc/self/mem "$unreadable/file_arranged.txt"
+  start "$unreadable" "0 of 0. The list could not be read whole."
+  keys Escape
+  finish 1
+  echo "A read that fails: told on the count line"
+fi
 
 # No list yet: the searcher's message and the offer to make the lists (on
 # Windows, Enter lists every fixed drive; elsewhere the lister command is
