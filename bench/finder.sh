@@ -5,6 +5,9 @@
 #     the time to the first screenful and to the full count, on the search
 #     session directly (finder_bench) and end to end through a pseudo-terminal
 #     of its own (finder_pty_bench), drawing included;
+#   - 100 KB of prose (ordinary words, many repeated) pasted into the empty
+#     query: on the session to its full count, and through the pseudo-terminal
+#     pasted with Enter, to the finder's end with its answer written;
 #   - loading against `cat` of the list, and the time to the first screen;
 #   - the finder's own memory per line, beside the list's bytes (which it reads
 #     into memory of its own and which are counted apart);
@@ -85,6 +88,7 @@ loaded=$(value loaded "$session")
   echo "| keystroke to full count, session, p50 / p99 | $(value count_p50 "$session") / $(value count_p99 "$session") ms | p99 ≤ 50 ms |"
   echo "| keystroke to first screenful drawn, pty, p50 / p99 | $(value e2e_screen_p50 "$e2e") / $(value e2e_screen_p99 "$e2e") ms | p99 ≤ 16 ms |"
   echo "| keystroke to last frame of the answer, pty, p50 / p99 | $(value e2e_answer_p50 "$e2e") / $(value e2e_answer_p99 "$e2e") ms | p99 ≤ 50 ms |"
+  echo "| 100 KB of prose pasted, session to full count / pty with Enter to the answer written | $(value paste_count "$session") / $(value e2e_paste_answer "$e2e") ms | ≤ 1000 ms |"
   echo "| loading, session | $loaded ms = $(awk -v a="$loaded" -v b="$cat_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x cat ($cat_ms ms) | ≤ 3x cat |"
   echo "| first screen after the start, session / pty | $(value first_screen "$session") / $(value e2e_first_screen "$e2e") ms | ≤ 50 ms |"
   echo "| own memory beside the list's bytes, loaded / peak | $(value own_memory_loaded "$session") / $(value own_memory_peak "$session") bytes per line | ≤ 40 |"

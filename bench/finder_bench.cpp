@@ -1,6 +1,7 @@
 // The finder's search session on a list, timed directly: loading, the first
 // screen, and each keystroke of a scripted session to its first screenful and
-// to its full count; its own memory per line. bench/finder.sh drives it.
+// to its full count; a paste of 100 KB of prose into the empty query; its
+// own memory per line. bench/finder.sh drives it.
 //
 // Usage: finder_bench LIST [ROWS]
 // Prints one line per measure: "<name> <value> <unit>".
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "pasted_prose.h"
 #include "session.h"
 #include "toolkit/lines.h"
 
@@ -114,6 +116,17 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // A paste: 100 KB of prose into the empty query, one search as the
+  // finder starts it once the pasted keys are applied.
+  session.search(std::string());
+  session.wait();
+  const std::string prose = bench::pasted_prose(100000);
+  const auto pasted = clock_type::now();
+  session.search(prose);
+  session.wait();
+  std::printf("paste_count %.2f ms for %zu bytes, %llu found\n", milliseconds_since(pasted),
+              prose.size(), static_cast<unsigned long long>(session.status().found));
+
   std::printf("keystrokes %zu\n", to_screen.size());
   std::printf("screen_p50 %.2f ms\nscreen_p99 %.2f ms\nscreen_max %.2f ms\n",
               percentile(to_screen, 0.5), percentile(to_screen, 0.99), percentile(to_screen, 1.0));

@@ -1,7 +1,9 @@
 // The finder end to end through a pseudo-terminal of its own: a scripted
 // session of keys typed into the real program, each timed from the key to
 // the first frame that draws matches and to the last frame of its answer,
-// so that drawing counts too. bench/finder.sh drives it.
+// so that drawing counts too; then 100 KB of prose pasted at once with Enter,
+// timed to the finder's end, its answer found and written. bench/finder.sh
+// drives it.
 //
 // Usage: finder_pty_bench FINDER FOLDER   (FOLDER holds file_arranged.txt)
 // Prints "<name> <value> <unit>" lines.
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "pasted_prose.h"
 
 namespace {
 
@@ -57,6 +61,27 @@ frame_times read_frames(int fd, clock_type::time_point since, std::string* scree
       if (screen != nullptr) *screen += frame;
     }
   }
+}
+
+// Writes `text` to `fd` as a terminal paste sends it, all at once, taking
+// the frames that come meanwhile so that neither side waits on the other.
+// Returns false when the terminal went away.
+bool paste(int fd, const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    struct pollfd ready = {fd, POLLIN | POLLOUT, 0};
+    if (poll(&ready, 1, -1) <= 0) return false;
+    if ((ready.revents & POLLIN) != 0) {
+      char bytes[65536];
+      if (read(fd, bytes, sizeof bytes) <= 0) return false;
+    }
+    if ((ready.revents & POLLOUT) != 0) {
+      const ssize_t wrote = write(fd, text.data() + sent, text.size() - sent);
+      if (wrote <= 0) return false;
+      sent += static_cast<std::size_t>(wrote);
+    }
+  }
+  return true;
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -110,10 +135,18 @@ int main(int argc, char** argv) {
     to_paths.push_back(times.first_paths >= 0 ? times.first_paths : times.last);
     to_answer.push_back(times.last);
   }
-  const char escape = '\x1b';
-  if (write(master, &escape, 1) != 1) return 2;
+  // A paste of prose into the empty query and Enter, as one write: the
+  // finder ends once it has the whole answer and has written it (the keys
+  // above left the query empty).
+  const auto pasted = clock_type::now();
+  if (!paste(master, bench::pasted_prose(100000) + "\r")) return 2;
+  char rest[65536];
+  while (read(master, rest, sizeof rest) > 0) {
+  }
   int status = 0;
   waitpid(child, &status, 0);
+  std::printf("e2e_paste_answer %.1f ms\n",
+              std::chrono::duration<double, std::milli>(clock_type::now() - pasted).count());
   std::printf("e2e_keys %zu\n", to_paths.size());
   if (to_paths.empty()) return 1;
   std::printf("e2e_screen_p50 %.2f ms\ne2e_screen_p99 %.2f ms\n", percentile(to_paths, 0.5),

@@ -18,11 +18,16 @@ std::string act_on_selected(console::key_kind kind, const search_session& sessio
   const console::held_path path{match[0].path, session.unicode()};
   switch (kind) {
     case console::key_kind::open_file:
-      return opener.open_file(path).message;
-    case console::key_kind::open_folder:
-      return opener.open_folder(path).message;
-    case console::key_kind::copy_path:
-      return opener.copy_path(path).message;
+    case console::key_kind::open_folder: {
+      const std::string refusal = console::refusal_to_open(path);
+      if (!refusal.empty()) return refusal;
+      return kind == console::key_kind::open_file ? opener.open_file(path).message
+                                                  : opener.open_folder(path).message;
+    }
+    case console::key_kind::copy_path: {
+      const std::string refusal = console::refusal_to_copy(path);
+      return refusal.empty() ? opener.copy_path(path).message : refusal;
+    }
     default:
       return "";
   }

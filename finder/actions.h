@@ -19,7 +19,8 @@ bool is_path_action(console::key_kind kind);
 // Does what `kind` (a path action) asks with match `selected` of the
 // session's matches found so far (the last of them when `selected` lies
 // past them), through `opener`, and returns the line the view shows about
-// it: the opener's answer, or that no path is selected.
+// it: the opener's answer, that no path is selected, or why the path is not
+// handed over (refusal_to_open, refusal_to_copy).
 // Example: act_on_selected(copy_path, session, 0, opener) => "Copied."
 //          after opener.copy_path({"C:\\a & calc.exe", true})
 std::string act_on_selected(console::key_kind kind, const search_session& session,

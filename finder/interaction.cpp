@@ -133,22 +133,32 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     state.loaded = status.loaded;
     state.list_changed = list_changed;
     state.stopped_reading = status.stopped_reading;
+    state.stopped_searching = status.stopped_searching;
     state.notice = notice;
     state.size = size;
     state.selected = static_cast<std::size_t>(shown_selected - top);
     const std::vector<entry> matches = session.matches(top, static_cast<std::size_t>(rows));
     for (const entry& match : matches) state.paths.push_back(path_with_match(match));
+    state.unicode = session.unicode();
     frame next = make_frame(state);
     if (!shown || shown->rows != next.rows || shown->cursor_column != next.cursor_column) {
       if (!screen.write(draw(shown ? &*shown : nullptr, next))) return choice{};
       shown = std::move(next);
     }
 
-    // Every key that is already waiting is taken before the next frame; each
-    // edit starts its search at once, so that the keys after it (a move,
-    // Enter) act on its query.
-    const bool busy = !(status.complete && status.loaded);
+    // Every key that is already waiting is taken before the next frame. The
+    // edits among them change the query alone, and one search for it starts
+    // after the last (a paste is one search, not one per character); a key
+    // of any other kind (a move, Enter, an action on a path) first starts
+    // the search for the query as it stands, so that it acts on its answer.
+    const bool ended = status.complete || !status.stopped_searching.empty();
+    const bool busy = !(ended && status.loaded);
     int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
+    bool edited = false;  // the query changed since its last search started
+    const auto search_edited = [&] {
+      if (edited) session.search(query.text);
+      edited = false;
+    };
     for (;;) {
       const console::terminal_event event = screen.next_event(timeout);
       if (event.what == console::terminal_event::kind::timeout) break;
@@ -160,8 +170,15 @@ choice interact(console::terminal& screen, search_session& session, console::ope
       const console::key_kind kind = event.key.kind;
       if (kind == console::key_kind::escape || kind == console::key_kind::interrupt)
         return choice{};
-      if (kind == console::key_kind::enter) return choice{true, query.text, selected};
+      timeout = 0;
       notice.clear();
+      if (query.edit(event.key)) {
+        edited = true;
+        selected = top = 0;
+        continue;
+      }
+      search_edited();
+      if (kind == console::key_kind::enter) return choice{true, query.text, selected};
       if (is_path_action(kind)) {
         notice = act_on_selected(kind, session, selected, opener);
       } else if (kind == console::key_kind::reload) {
@@ -169,14 +186,11 @@ choice interact(console::terminal& screen, search_session& session, console::ope
         session.search(query.text);
         list_changed = false;
         selected = top = 0;
-      } else if (query.edit(event.key)) {
-        session.search(query.text);
-        selected = top = 0;
       }
       const session_status now = session.status();
       selected = moved_selection(kind, selected, now.found, now.complete, static_cast<int>(rows));
-      timeout = 0;
     }
+    search_edited();
     if (!list_changed) list_changed = session.list_changed();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace finder {
 
@@ -15,8 +16,18 @@ file_stamp stamp_of(const std::string& path) {
   return stamp;
 }
 
-list_text_reader::list_text_reader(std::FILE* file) : file_(file) {
-  head_size_ = std::fread(head_, 1, sizeof head_, file_);
+read_outcome read_list_bytes(std::FILE* file, char* to, std::size_t count) {
+  read_outcome outcome;
+  outcome.size = std::fread(to, 1, count, file);
+  outcome.failed = outcome.size < count && std::ferror(file) != 0;
+  return outcome;
+}
+
+list_text_reader::list_text_reader(std::FILE* file, list_read read)
+    : file_(file), read_(std::move(read)) {
+  const read_outcome head = read_(file_, head_, sizeof head_);
+  head_size_ = head.size;
+  failed_ = head.failed;
   const toolkit::recognised_encoding found = toolkit::recognise_encoding(head_, head_size_);
   encoding_ = found.encoding;
   head_at_ = found.mark_size;
@@ -44,7 +55,11 @@ std::size_t list_text_reader::read(char* to, std::size_t count) {
     std::memcpy(to, head_ + head_at_, got);
     head_at_ += got;
   }
-  if (got < count) got += std::fread(to + got, 1, count - got, file_);
+  if (got < count && !failed_) {
+    const read_outcome rest = read_(file_, to + got, count - got);
+    got += rest.size;
+    failed_ = rest.failed;
+  }
   return got;
 }
 

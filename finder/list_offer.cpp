@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "engine/terminal_text.h"
 #include "engine/tree_list.h"
 #include "text_width.h"
 #include "toolkit/detail/utf8.h"
@@ -40,10 +41,11 @@ answer show_and_ask(console::terminal& screen, const std::string& text, bool ent
   }
 }
 
+// The names of `roots` as the offer shows them, as a terminal may be sent them.
 std::string root_names(const std::vector<engine::list_root>& roots) {
   std::string names;
   for (const engine::list_root& root : roots)
-    names += (names.empty() ? "" : " ") + root.written + "\\";
+    names += (names.empty() ? "" : " ") + engine::terminal_text(root.written, true) + "\\";
   return names;
 }
 
@@ -104,7 +106,9 @@ bool make_lists(console::terminal& screen, const std::vector<engine::list_root>&
         row_text(3,
                  std::to_string(now.folders) + " folders, " + std::to_string(now.files) + " files",
                  columns) +
-        row_text(4, "reading " + fitted(now.current_folder, columns - 8), columns));
+        row_text(4,
+                 "reading " + fitted(engine::terminal_text(now.current_folder, true), columns - 8),
+                 columns));
     const console::terminal_event event = screen.next_event(progress_ms);
     const bool leave = event.what == console::terminal_event::kind::closed ||
                        (event.what == console::terminal_event::kind::key &&
@@ -116,10 +120,14 @@ bool make_lists(console::terminal& screen, const std::vector<engine::list_root>&
   const engine::list_outcome outcome = listing.get();
   if (outcome.written) return true;
   const std::string why = outcome.interrupted ? "Stopped: no list was written."
-                                              : "The lists couldn't be made: " + outcome.error;
-  show_and_ask(screen,
-               why + row_end + "Any file.txt and file_arranged.txt here were left as they were." +
-                   row_end + "Esc leaves.",
+                                              : "The lists couldn't be made: " +
+                                                    engine::terminal_text(outcome.error, true);
+  // Unless the old lists were kept, the error tells what is on disk.
+  const std::string kept =
+      outcome.old_lists_kept
+          ? "Any file.txt and file_arranged.txt here were left as they were." + std::string(row_end)
+          : std::string();
+  show_and_ask(screen, why + row_end + kept + "Esc leaves.",
                /*enter_goes=*/false);
   return false;
 }

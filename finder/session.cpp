@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/folded_name_query.h"
 #include "engine/line_walk.h"
@@ -34,6 +38,14 @@ constexpr std::size_t largest_chunk_size = std::size_t{1} << 24;
 // A chunk's offsets are 32-bit: a chunk never holds more bytes than this. Only
 // a single line longer than it could ask for more; the list is read up to it.
 constexpr std::uint64_t chunk_size_limit = std::numeric_limits<std::uint32_t>::max();
+
+// What the count line says when the list was read only in part, or a
+// search ended before the list's end.
+constexpr char long_line_note[] = "A line longer than 4 GiB: the list is read up to it.";
+constexpr char read_failed_note[] = "The list could not be read whole.";
+constexpr char list_memory_note[] = "The list is read up to where memory ran out.";
+constexpr char search_memory_note[] =
+    "The search ran out of memory: the matches are those found before.";
 
 // How many of the previous matches one narrowing task checks.
 constexpr std::size_t narrowing_slice = std::size_t{1} << 16;
@@ -139,6 +151,24 @@ std::vector<std::string> name_scan_texts(const engine::words_query& words) {
   return best;
 }
 
+// True when `text` holds `part`, found in time linear in both (by the
+// failure table of `part`), whatever either repeats.
+bool holds_text(const std::string& text, const std::string& part) {
+  if (part.empty()) return true;
+  std::vector<std::size_t> fallback(part.size(), 0);
+  for (std::size_t i = 1, k = 0; i < part.size(); ++i) {
+    while (k > 0 && part[i] != part[k]) k = fallback[k - 1];
+    if (part[i] == part[k]) ++k;
+    fallback[i] = k;
+  }
+  std::size_t matched = 0;
+  for (const char ch : text) {
+    while (matched > 0 && ch != part[matched]) matched = fallback[matched - 1];
+    if (ch == part[matched] && ++matched == part.size()) return true;
+  }
+  return false;
+}
+
 // True when the positive literal term `wider` matches every entry that
 // `narrower` does: both one literal on the same part, the narrower's text
 // holding the wider's. In a Unicode list the wider text is ASCII, so that it
@@ -157,35 +187,33 @@ bool literal_holds(const engine::words_term& narrower, const engine::words_term&
                              [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
     return false;
   }
-  return in.pieces.front().text.find(text) != std::string::npos;
+  return holds_text(in.pieces.front().text, text);
 }
 
-bool same_term(const engine::words_term& a, const engine::words_term& b) {
-  if (a.negated != b.negated || a.alternatives.size() != b.alternatives.size()) return false;
-  for (std::size_t i = 0; i < a.alternatives.size(); ++i) {
-    const engine::words_alternative& x = a.alternatives[i];
-    const engine::words_alternative& y = b.alternatives[i];
-    if (x.on_path != y.on_path || x.wildcard != y.wildcard || x.pieces.size() != y.pieces.size()) {
-      return false;
-    }
-    for (std::size_t j = 0; j < x.pieces.size(); ++j) {
-      if (x.pieces[j].kind != y.pieces[j].kind || x.pieces[j].text != y.pieces[j].text) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
+// How many terms of the wider query narrows() looks for in the literals of
+// the narrower one, where they are not among its terms as they are. Typing
+// changes one term at a time; each such term is compared with every term,
+// so a few keep the check linear in the queries' size. Past them the query
+// is searched afresh, which is never wrong.
+constexpr std::size_t most_changed_terms = 4;
 
 // True when every entry that matches `narrower` matches `wider`: each term
 // of the wider query is a term of the narrower one, or a literal that one
 // of its literals holds. A query that only grew is not always narrower:
-// `a` to `a|b`, `!a` to `!ab` or an opened quote give more.
+// `a` to `a|b`, `!a` to `!ab` or an opened quote give more. May answer
+// false for a narrower query whose terms changed in many places.
 bool narrows(const engine::words_query& narrower, const engine::words_query& wider) {
+  std::unordered_set<std::string> narrower_terms;
+  for (const engine::words_term& term : narrower.terms()) {
+    narrower_terms.insert(engine::words_term_key(term));
+  }
+  std::size_t changed = 0;
   for (const engine::words_term& wide : wider.terms()) {
+    if (narrower_terms.count(engine::words_term_key(wide)) != 0) continue;
+    if (++changed > most_changed_terms) return false;
     const auto& terms = narrower.terms();
     const bool implied = std::any_of(terms.begin(), terms.end(), [&](const engine::words_term& t) {
-      return same_term(t, wide) || literal_holds(t, wide, narrower.unicode());
+      return literal_holds(t, wide, narrower.unicode());
     });
     if (!implied) return false;
   }
@@ -417,6 +445,7 @@ struct job {
   std::vector<slice> slices;
   std::size_t first_chunk = 0;
   std::atomic<bool> cancelled{false};
+  std::atomic<bool> out_of_memory{false};  // a task could not get memory: no more are taken
   std::atomic<std::size_t> next_task{0};
   mutable std::mutex results_mutex;
   std::vector<std::unique_ptr<task_result>> results;
@@ -515,14 +544,29 @@ void scan_chunk(const job& current, const chunk& scanned, task_result& result) {
 }  // namespace
 
 struct search_session::impl {
-  impl(unsigned workers, const engine::thread_starter& start) : pool(workers, start) {}
+  impl(unsigned workers, const engine::thread_starter& start, list_read read)
+      : pool(workers, start), read_bytes(std::move(read)) {}
+
+  // Hands `task` to the pool; where there is no memory to queue it, runs it
+  // at once, as a pool without threads does. Tasks catch std::bad_alloc.
+  template <typename Task>
+  void hand_over(const Task& task) {
+    try {
+      pool.submit(task);
+    } catch (const std::bad_alloc&) {
+      task();
+    }
+  }
 
   // --- the list ---
   bool start_loading();
-  void read_list(std::shared_ptr<list_text_reader> reader);
+  void read_list(list_text_reader& reader);
+  const char* read_chunks_of(list_text_reader& reader);
   void index_chunk(std::size_t number);
   void publish_indexed();
-  void stop_reading(const std::string& why);
+  void give_back_unpublished();
+  void note_stopped_reading(const char* why);
+  void stop_reading(const char* why);
   void drop_list();
 
   const chunk* chunk_at(std::size_t index) const {
@@ -533,23 +577,33 @@ struct search_session::impl {
   // --- the searches ---
   void start_workers(const std::shared_ptr<job>& searching);
   void run_worker(job& current);
+  task_result* result_of(job& current, std::size_t task);
   void run_task(job& current, std::size_t task, task_result& result);
   bool claim_task(job& current, std::size_t* task);
   void stop(job& current);
   bool is_complete(const job& current) const;
+  bool has_ended(const job& current) const;
   void tell_progress();
 
   engine::thread_pool pool;
+  list_read read_bytes;
   std::string path;
   file_stamp stamp;  // of the file when it was opened
   toolkit::text_encoding encoding = toolkit::text_encoding::bytes;
 
+  // A chunk read, waiting for its index to be published.
+  struct read_chunk {
+    std::unique_ptr<chunk> held;  // null once published or given up
+    bool indexed = false;         // or given up for want of memory
+  };
+
   // The chunks read, in list order, as the loader reads and the pool indexes
-  // them; those indexed are published to `chunks` in order.
+  // them; those indexed are published to `chunks` in order, up to the first
+  // that memory ran out for.
   std::mutex reading_mutex;
-  std::vector<std::unique_ptr<chunk>> read_chunks;  // null once published
-  std::vector<bool> indexed;
+  std::vector<read_chunk> read_chunks;
   std::size_t next_to_publish = 0;
+  std::size_t publish_limit = SIZE_MAX;  // the first chunk memory ran out for
   bool reading_done = false;
   std::uint64_t entries_published = 0;
 
@@ -560,7 +614,7 @@ struct search_session::impl {
   std::atomic<std::uint64_t> bytes_read{0};
   std::atomic<bool> loaded{false};
   std::atomic<bool> closing{false};
-  std::string stopped_reading;  // under chunks_mutex
+  const char* stopped_reading = nullptr;  // one of the notes, under chunks_mutex
 
   // Jobs: current is set by the session's caller; workers and the loader
   // read it under jobs_mutex.
@@ -587,13 +641,26 @@ bool search_session::impl::start_loading() {
     tell_progress();
     return false;
   }
-  auto reader = std::make_shared<list_text_reader>(file);
+  auto reader = std::make_shared<list_text_reader>(file, read_bytes);
   encoding = reader->encoding();
-  pool.submit([this, reader] { read_list(reader); });
+  hand_over([this, reader] { read_list(*reader); });
   return true;
 }
 
-void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
+// The list is read up to where memory ran out, as far as it was indexed.
+void search_session::impl::read_list(list_text_reader& reader) {
+  const char* why;
+  try {
+    why = read_chunks_of(reader);
+  } catch (const std::bad_alloc&) {
+    why = list_memory_note;
+  }
+  stop_reading(why);
+}
+
+// Reads the list into chunks, each handed to the pool to be indexed. Returns
+// why it stopped before the list's end; null when it did not.
+const char* search_session::impl::read_chunks_of(list_text_reader& reader) {
   std::size_t chunk_size = first_chunk_size;
   std::vector<char> carried;    // the start of a line the last chunk did not end
   std::uint64_t file_read = 0;  // bytes the reader gave, to tell what is left
@@ -609,7 +676,7 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
     bool at_end = false;
     const char* last_feed = nullptr;
     for (;;) {
-      const std::size_t got = reader->read(filling->text.get() + size, capacity - size);
+      const std::size_t got = reader.read(filling->text.get() + size, capacity - size);
       file_read += got;
       at_end = got < capacity - size;
       last_feed = toolkit::find_last_byte(filling->text.get() + size,
@@ -617,10 +684,7 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
       size += got;
       if (last_feed != nullptr || at_end) break;
       // One line fills the chunk: it grows until the line ends.
-      if (capacity >= chunk_size_limit) {
-        stop_reading("A line longer than 4 GiB: the list is read up to it.");
-        return;
-      }
+      if (capacity >= chunk_size_limit) return long_line_note;
       const std::size_t grown = static_cast<std::size_t>(
           std::min<std::uint64_t>(2 * std::uint64_t{capacity}, chunk_size_limit));
       list_memory larger = take_list_memory(grown, grown);
@@ -631,71 +695,86 @@ void search_session::impl::read_list(std::shared_ptr<list_text_reader> reader) {
     const std::size_t lines_size =
         last_feed != nullptr ? static_cast<std::size_t>(last_feed + 1 - filling->text.get()) : 0;
     // At the end, a last line without its line feed is the list's own only
-    // while the file is as it was opened: a list cut shorter as it was read
-    // may end inside a line (the arranger empties and refills it in place).
-    const bool cut_line = at_end && lines_size < size && !(stamp_of(path) == stamp);
+    // while the file is as it was opened and read whole: a list cut shorter
+    // as it was read (the arranger empties and refills it in place), or a
+    // read that failed, may end inside a line.
+    const bool cut_line =
+        at_end && lines_size < size && (reader.failed() || !(stamp_of(path) == stamp));
     const std::size_t text_size = at_end && !cut_line ? size : lines_size;
     carried.assign(filling->text.get() + text_size, filling->text.get() + size);
     if (text_size == 0) break;
     filling->size = text_size;
     {
       std::lock_guard<std::mutex> lock(reading_mutex);
-      read_chunks.push_back(std::move(filling));
-      indexed.push_back(false);
+      if (publish_limit != SIZE_MAX) return list_memory_note;  // an index ran out of it
+      read_chunks.push_back({std::move(filling), false});
     }
-    pool.submit([this, number] { index_chunk(number); });
+    hand_over([this, number] { index_chunk(number); });
     if (at_end) break;
     chunk_size = std::min(chunk_size * 2, largest_chunk_size);
   }
-  {
-    std::lock_guard<std::mutex> lock(reading_mutex);
-    reading_done = true;
-  }
-  publish_indexed();
+  return reader.failed() ? read_failed_note : nullptr;
 }
 
 void search_session::impl::index_chunk(std::size_t number) {
   chunk* filling;
   {
     std::lock_guard<std::mutex> lock(reading_mutex);
-    filling = read_chunks[number].get();
+    filling = number < publish_limit ? read_chunks[number].held.get() : nullptr;
   }
-  if (!closing) index_lines(*filling);
+  bool memory_ran_out = false;
+  if (filling != nullptr && !closing) {
+    try {
+      index_lines(*filling);
+    } catch (const std::bad_alloc&) {
+      memory_ran_out = true;
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(reading_mutex);
-    indexed[number] = true;
+    read_chunks[number].indexed = true;
+    if (memory_ran_out) publish_limit = std::min(publish_limit, number);
   }
+  if (memory_ran_out) note_stopped_reading(list_memory_note);
   publish_indexed();
 }
 
 // Publishes, in list order, the chunks indexed so far; then the loading is
-// over once the loader has read the last.
+// over once the loader has read the last, or memory ran out for one.
 void search_session::impl::publish_indexed() {
   bool grew = false;
   bool finished = false;
+  bool memory_ran_out = false;
   {
     std::lock_guard<std::mutex> reading(reading_mutex);
-    while (next_to_publish < read_chunks.size() && indexed[next_to_publish]) {
-      std::unique_ptr<chunk> done = std::move(read_chunks[next_to_publish]);
-      done->first_entry = entries_published;
-      entries_published += done->count();
-      const std::uint64_t count = done->count();
-      const std::uint64_t size = done->size;
+    while (next_to_publish < std::min(read_chunks.size(), publish_limit) &&
+           read_chunks[next_to_publish].indexed) {
+      chunk& done = *read_chunks[next_to_publish].held;
+      done.first_entry = entries_published;
       {
         std::lock_guard<std::mutex> lock(chunks_mutex);
-        chunks.push_back(std::move(done));
+        try {
+          chunks.push_back(std::move(read_chunks[next_to_publish].held));
+        } catch (const std::bad_alloc&) {
+          publish_limit = next_to_publish;  // the chunk stays where it was, unpublished
+          memory_ran_out = true;
+          break;
+        }
         published = chunks.size();
-        entries += count;
-        bytes_read += size;
+        entries += done.count();
+        bytes_read += done.size;
       }
+      entries_published += done.count();
       ++next_to_publish;
       grew = true;
     }
-    if (reading_done && next_to_publish == read_chunks.size() && !loaded) {
+    if (publish_limit != SIZE_MAX) give_back_unpublished();
+    if (reading_done && next_to_publish == std::min(read_chunks.size(), publish_limit) && !loaded) {
       loaded = true;
       finished = true;
     }
   }
+  if (memory_ran_out) note_stopped_reading(list_memory_note);
   if (grew || finished) {
     std::shared_ptr<job> searching;
     {
@@ -707,11 +786,22 @@ void search_session::impl::publish_indexed() {
   }
 }
 
-void search_session::impl::stop_reading(const std::string& why) {
-  {
-    std::lock_guard<std::mutex> lock(chunks_mutex);
-    stopped_reading = why;
+// The memory of the chunks past the publish limit that no index task holds:
+// they are never published. Under reading_mutex.
+void search_session::impl::give_back_unpublished() {
+  for (std::size_t number = publish_limit; number < read_chunks.size(); ++number) {
+    if (read_chunks[number].indexed) read_chunks[number].held.reset();
   }
+}
+
+// Keeps the first reason the list was read only in part.
+void search_session::impl::note_stopped_reading(const char* why) {
+  std::lock_guard<std::mutex> lock(chunks_mutex);
+  if (stopped_reading == nullptr) stopped_reading = why;
+}
+
+void search_session::impl::stop_reading(const char* why) {
+  if (why != nullptr) note_stopped_reading(why);
   {
     std::lock_guard<std::mutex> lock(reading_mutex);
     reading_done = true;
@@ -729,14 +819,14 @@ void search_session::impl::drop_list() {
   }
   previous.reset();
   read_chunks.clear();
-  indexed.clear();
   next_to_publish = 0;
+  publish_limit = SIZE_MAX;
   reading_done = false;
   entries_published = 0;
   {
     std::lock_guard<std::mutex> lock(chunks_mutex);
     chunks.clear();
-    stopped_reading.clear();
+    stopped_reading = nullptr;
   }
   published = 0;
   entries = 0;
@@ -760,13 +850,14 @@ void search_session::impl::start_workers(const std::shared_ptr<job>& searching) 
       if (searching->cancelled) return;
       ++searching->active_workers;
     }
-    pool.submit([this, searching] {
+    hand_over([this, searching] {
       run_worker(*searching);
       {
         std::lock_guard<std::mutex> lock(jobs_mutex);
         --searching->active_workers;
       }
       workers_done.notify_all();
+      if (searching->out_of_memory) tell_progress();  // wait() waits for its last worker
     });
   }
 }
@@ -776,7 +867,7 @@ void search_session::impl::start_workers(const std::shared_ptr<job>& searching) 
 bool search_session::impl::claim_task(job& current, std::size_t* task) {
   std::size_t next = current.next_task.load();
   for (;;) {
-    if (current.cancelled) return false;
+    if (current.cancelled || current.out_of_memory) return false;
     if (next >= current.narrowing() &&
         current.first_chunk + (next - current.narrowing()) >= published.load()) {
       return false;
@@ -791,19 +882,30 @@ bool search_session::impl::claim_task(job& current, std::size_t* task) {
 void search_session::impl::run_worker(job& current) {
   std::size_t task;
   while (claim_task(current, &task)) {
-    task_result* result;
-    {
-      std::lock_guard<std::mutex> lock(current.results_mutex);
-      while (current.results.size() <= task) {
-        current.results.push_back(std::make_unique<task_result>());
-      }
-      result = current.results[task].get();
+    task_result* result = nullptr;
+    try {
+      result = result_of(current, task);
+      run_task(current, task, *result);
+    } catch (const std::bad_alloc&) {
+      // The search ends at this task: the matches of those before it stand.
+      if (result != nullptr) std::vector<std::uint32_t>().swap(result->found);
+      current.out_of_memory = true;
+      tell_progress();
+      return;
     }
-    run_task(current, task, *result);
     if (current.cancelled) return;  // a cut-short answer is never taken as one
     result->done.store(true);
     tell_progress();
   }
+}
+
+// The result of the job's task numbered `task`, made with those before it.
+task_result* search_session::impl::result_of(job& current, std::size_t task) {
+  std::lock_guard<std::mutex> lock(current.results_mutex);
+  while (current.results.size() <= task) {
+    current.results.push_back(std::make_unique<task_result>());
+  }
+  return current.results[task].get();
 }
 
 void search_session::impl::run_task(job& current, std::size_t task, task_result& result) {
@@ -827,12 +929,21 @@ bool search_session::impl::is_complete(const job& current) const {
   return current.results.size() >= tasks && finished_run(current.results) >= tasks;
 }
 
+// The search has its answer: every match, or, once the list is read and no
+// worker adds to them, those found before it ran out of memory.
+bool search_session::impl::has_ended(const job& current) const {
+  if (is_complete(current)) return true;
+  if (!loaded || !current.out_of_memory) return false;
+  std::lock_guard<std::mutex> lock(jobs_mutex);
+  return current.active_workers == 0;
+}
+
 // One thread more than the searching ones: the reader of the list, which
 // keeps one while it reads, waiting on the disk or copying in the kernel.
-search_session::search_session(unsigned workers, engine::thread_starter start)
+search_session::search_session(unsigned workers, engine::thread_starter start, list_read read)
     : impl_(std::make_unique<impl>(
-          (workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency())) + 1,
-          start)) {}
+          (workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency())) + 1, start,
+          std::move(read))) {}
 
 search_session::~search_session() { impl_->drop_list(); }
 
@@ -903,10 +1014,11 @@ session_status search_session::status() const {
   now.bytes_read = self.bytes_read;
   {
     std::lock_guard<std::mutex> lock(self.chunks_mutex);
-    now.stopped_reading = self.stopped_reading;
+    if (self.stopped_reading != nullptr) now.stopped_reading = self.stopped_reading;
   }
   if (!self.current) return now;
   now.complete = self.is_complete(*self.current);
+  if (self.current->out_of_memory) now.stopped_searching = search_memory_note;
   std::lock_guard<std::mutex> lock(self.current->results_mutex);
   const std::size_t run = finished_run(self.current->results);
   for (std::size_t t = 0; t < run; ++t) now.found += self.current->results[t]->size();
@@ -941,16 +1053,18 @@ std::vector<entry> search_session::matches(std::uint64_t first, std::size_t coun
 void search_session::wait() {
   impl& self = *impl_;
   std::unique_lock<std::mutex> lock(self.progress_mutex);
-  self.progressed.wait(lock, [&] { return !self.current || self.is_complete(*self.current); });
+  self.progressed.wait(lock, [&] { return !self.current || self.has_ended(*self.current); });
 }
 
 void search_session::for_each_match(const std::function<void(const entry&)>& take) const {
   const std::shared_ptr<job>& current = impl_->current;
   if (!current) return;
   std::lock_guard<std::mutex> lock(current->results_mutex);
-  for (const auto& result : current->results) {
-    for (std::size_t i = 0; i < result->size(); ++i) {
-      take(result->holder->entry_at(result->index_at(i)));
+  const std::size_t run = finished_run(current->results);
+  for (std::size_t t = 0; t < run; ++t) {
+    const task_result& result = *current->results[t];
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      take(result.holder->entry_at(result.index_at(i)));
     }
   }
 }

@@ -15,6 +15,7 @@
 
 #include "engine/thread_starter.h"
 #include "entry.h"
+#include "list_read.h"
 
 namespace finder {
 
@@ -26,6 +27,8 @@ struct session_status {
   std::uint64_t found = 0;       // matches of the query found so far, in list order
   bool complete = false;         // found is the count of every match in the list
   std::string stopped_reading;   // why the list was read only in part; empty when it was not
+  std::string
+      stopped_searching;  // why the search ended before the list's end; empty when it did not
 };
 
 class search_session {
@@ -33,9 +36,9 @@ class search_session {
   // A pool of `workers` threads (0: one per core) and one for reading the
   // list, started through `start`, serves the session for its whole life;
   // with fewer threads than asked, or none, it works all the same, on the
-  // calling thread at the least.
-  explicit search_session(unsigned workers = 0,
-                          engine::thread_starter start = engine::start_thread);
+  // calling thread at the least. The list's bytes come through `read`.
+  explicit search_session(unsigned workers = 0, engine::thread_starter start = engine::start_thread,
+                          list_read read = read_list_bytes);
   ~search_session();
   search_session(const search_session&) = delete;
   search_session& operator=(const search_session&) = delete;
@@ -72,11 +75,12 @@ class search_session {
   // until reload().
   std::vector<entry> matches(std::uint64_t first, std::size_t count) const;
 
-  // Waits until the whole list is read and the search is complete.
+  // Waits until the whole list is read and the search is complete, or has
+  // stopped (see stopped_searching).
   void wait();
 
-  // Calls `take` with every match in list order (without spans). Only
-  // after wait().
+  // Calls `take` with every match in list order (without spans), those
+  // found before it stopped for a search that did. Only after wait().
   void for_each_match(const std::function<void(const entry&)>& take) const;
 
  private:

@@ -1,5 +1,6 @@
 // How many columns of a terminal UTF-8 text takes: CJK and emoji two,
-// combining marks and other zero-width characters none, the rest one.
+// combining marks and other zero-width characters none, the rest one (bidi
+// controls too: the view draws each as "?").
 #ifndef FINDER_TEXT_WIDTH_H_
 #define FINDER_TEXT_WIDTH_H_
 

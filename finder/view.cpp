@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "console/eight_bit.h"
+#include "engine/terminal_text.h"
 #include "text_width.h"
+#include "toolkit/detail/utf8.h"
 
 namespace finder {
 namespace {
@@ -14,25 +17,46 @@ constexpr char selected_style[] = "\x1b[0;7m";  // the selected row
 constexpr char selected_found_style[] = "\x1b[1;33;7m";
 constexpr char count_style[] = "\x1b[0;2m";
 
-// One character of a text: where it is and how wide it shows.
+// One character of a text: where it is, what it shows and how wide.
 struct glyph {
   std::size_t offset, length;
+  char32_t code_point;
   int width;
   bool shown_as_is;  // false for what shows as U+FFFD or "?"
 };
 
+glyph glyph_of(std::size_t offset, const toolkit::utf8::character& ch) {
+  const char32_t code_point = ch.form == toolkit::utf8::form::whole ? ch.code_point : 0xfffd;
+  // Controls would act on the terminal, bidi controls reorder the row
+  // around them: each shows as one "?".
+  const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0) ||
+                       engine::is_bidi_control(code_point);
+  const bool replaced = ch.form != toolkit::utf8::form::whole;
+  return {offset, ch.size, code_point, control ? 1 : code_point_width(code_point),
+          !control && !replaced};
+}
+
+// The glyphs of UTF-8 text: the query, the view's own lines, the paths of a
+// Unicode list.
 std::vector<glyph> glyphs_of(std::string_view text) {
   std::vector<glyph> glyphs;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  for (const char* at = begin; at < end;) {
-    char32_t code_point;
-    const std::size_t length = next_code_point(at, end, &code_point);
-    const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0);
-    const bool replaced = code_point == 0xfffd && length == 1;
-    glyphs.push_back({static_cast<std::size_t>(at - begin), length,
-                      control ? 1 : code_point_width(code_point), !control && !replaced});
-    at += length;
+  std::size_t offset = 0;
+  for (const toolkit::utf8::character& ch : toolkit::utf8::characters(text)) {
+    glyphs.push_back(glyph_of(offset, ch));
+    offset += ch.size;
+  }
+  return glyphs;
+}
+
+// The glyphs of a path as the list holds it: an 8-bit list's read as the
+// opener reads them, so that the name shown is the name opened.
+std::vector<glyph> path_glyphs(std::string_view path, bool unicode) {
+  if (unicode) return glyphs_of(path);
+  std::vector<glyph> glyphs;
+  std::size_t offset = 0;
+  for (const toolkit::utf8::character& ch : console::eight_bit_characters(path)) {
+    glyphs.push_back(glyph_of(offset, ch));
+    offset += ch.size;
   }
   return glyphs;
 }
@@ -56,11 +80,11 @@ class row_writer {
       return false;
     }
     if (g.shown_as_is) {
-      text_.append(source.data() + g.offset, g.length);
+      toolkit::utf8::append(g.code_point, &text_);
     } else {
-      text_ += g.width == 1 && g.length == 1 && static_cast<unsigned char>(source[g.offset]) < 0x80
-                   ? "?"
-                   : "\xEF\xBF\xBD";
+      // A byte that is no UTF-8 shows as U+FFFD, a control as "?".
+      const bool no_utf8 = g.length == 1 && static_cast<unsigned char>(source[g.offset]) >= 0x80;
+      text_ += no_utf8 ? "\xEF\xBF\xBD" : "?";
     }
     width_ += g.width;
     return true;
@@ -129,8 +153,8 @@ path_cut cut_path(std::string_view path, const std::vector<glyph>& glyphs, int c
   return {0, tail_begin};
 }
 
-void put_path(row_writer& row, const shown_path& shown, int columns, bool selected) {
-  const std::vector<glyph> glyphs = glyphs_of(shown.path);
+void put_path(row_writer& row, const shown_path& shown, bool unicode, int columns, bool selected) {
+  const std::vector<glyph> glyphs = path_glyphs(shown.path, unicode);
   const path_cut cut = cut_path(shown.path, glyphs, columns);
   const char* base = selected ? selected_style : plain_style;
   const char* found = selected ? selected_found_style : found_style;
@@ -165,6 +189,9 @@ std::string count_line(const view_state& state) {
     line += ", reading: " + std::to_string(state.bytes_read >> 20) + " MB";
   }
   if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
+  if (!state.stopped_searching.empty()) {
+    line += (state.stopped_reading.empty() ? ". " : " ") + std::string(state.stopped_searching);
+  }
   if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
   if (!state.notice.empty()) line += "  " + std::string(state.notice);
   return line;
@@ -187,19 +214,19 @@ frame make_frame(const view_state& state) {
   const int rows = std::max(1, state.size.rows);
   frame made;
 
-  // The query line, scrolled so that the cursor stays in the window.
+  // The query line, scrolled so that the cursor stays in the window: the
+  // first glyph shown moves right until the cursor's column fits, its
+  // width taken off as it goes, so that a long query costs one pass.
   const std::vector<glyph> query_glyphs = glyphs_of(state.query);
+  int cursor_column = 2;  // after "> ", the glyphs from `first` to the cursor
+  for (const glyph& g : query_glyphs) {
+    if (g.offset >= state.cursor) break;
+    cursor_column += g.width;
+  }
   std::size_t first = 0;
-  auto cursor_column = [&](std::size_t from) {
-    int width = 2;
-    for (std::size_t i = from; i < query_glyphs.size() && query_glyphs[i].offset < state.cursor;
-         ++i) {
-      width += query_glyphs[i].width;
-    }
-    return width;
-  };
   while (first < query_glyphs.size() && query_glyphs[first].offset < state.cursor &&
-         cursor_column(first) > columns - 1) {
+         cursor_column > columns - 1) {
+    cursor_column -= query_glyphs[first].width;
     ++first;
   }
   row_writer query_row(columns);
@@ -209,7 +236,7 @@ frame make_frame(const view_state& state) {
     if (!query_row.put(state.query, query_glyphs[i])) break;
   }
   made.rows.push_back(query_row.finish());
-  made.cursor_column = std::min(cursor_column(first), columns - 1);
+  made.cursor_column = std::min(cursor_column, columns - 1);
 
   if (rows >= 2) {
     row_writer count_row(columns);
@@ -224,7 +251,7 @@ frame make_frame(const view_state& state) {
       const bool selected = static_cast<std::size_t>(i) == state.selected;
       row.style(selected ? selected_style : plain_style);
       row.put_text(selected ? "> " : "  ");
-      put_path(row, state.paths[i], columns - row.width(), selected);
+      put_path(row, state.paths[i], state.unicode, columns - row.width(), selected);
     }
     made.rows.push_back(row.finish());
   }
@@ -246,7 +273,7 @@ std::string draw(const frame* before, const frame& now) {
 
 std::string shorten_path(std::string_view path, int columns) {
   row_writer row(columns);
-  put_path(row, shown_path{path, {}}, columns, false);
+  put_path(row, shown_path{path, {}}, true, columns, false);
   std::string styled = row.finish();
   // Only the plain text: drop the style sequences.
   std::string plain;

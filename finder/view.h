@@ -38,11 +38,13 @@ struct view_state {
   std::uint64_t entries = 0;
   std::uint64_t bytes_read = 0;
   bool loaded = false;
-  bool list_changed = false;         // the list on disk is no longer the one shown
-  std::string_view stopped_reading;  // why the list was read only in part
-  std::string_view notice;           // how the last action on a path went; empty for none
-  std::vector<shown_path> paths;     // the rows of matches, from the top one shown
-  std::size_t selected = 0;          // the row in `paths` that is selected
+  bool list_changed = false;           // the list on disk is no longer the one shown
+  std::string_view stopped_reading;    // why the list was read only in part
+  std::string_view stopped_searching;  // why the search ended before the list's end
+  std::string_view notice;             // how the last action on a path went; empty for none
+  std::vector<shown_path> paths;       // the rows of matches, from the top one shown
+  bool unicode = true;       // the paths are UTF-8; else 8-bit, read by eight_bit_characters
+  std::size_t selected = 0;  // the row in `paths` that is selected
   console::terminal_size size;
 };
 

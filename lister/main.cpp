@@ -11,6 +11,7 @@
 
 #include "engine/command_line.h"
 #include "engine/output.h"
+#include "engine/terminal_text.h"
 #include "engine/tree_list.h"
 #include "help.h"
 #include "toolkit/decode.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr char skipped_path[] = "lister_skipped.txt";
 constexpr std::size_t status_width = 79;  // columns of a progress line
+constexpr char lists_kept[] =
+    " The previous file.txt and file_arranged.txt were left as they were.";
 
 // The folders read at once: LISTER_THREADS when set (for tests), else one
 // per core.
@@ -46,8 +49,14 @@ std::string progress_line(const engine::list_progress& progress, double seconds)
                      std::to_string(progress.files) + " files, " + std::to_string(rate) +
                      " files/s, reading ";
   const std::size_t room = line.size() < status_width - 10 ? status_width - 3 - line.size() : 10;
-  line += tail(progress.current_folder, room);
+  line += tail(engine::terminal_text(progress.current_folder, /*unicode=*/true), room);
   return line;
+}
+
+// A message that names a folder, as standard error may take it: on a
+// terminal, with no character in it that would act on the terminal.
+std::string shown_message(const std::string& text) {
+  return engine::status_is_terminal() ? engine::terminal_text(text, /*unicode=*/true) : text;
 }
 
 // Erases a progress line of `width` columns.
@@ -83,6 +92,11 @@ std::string summary(const engine::list_outcome& outcome, double seconds) {
     line += " " + counted(outcome.unreadable.size(), "folder") +
             " could not be read: their paths are in " + skipped_path + ".";
   }
+  if (outcome.renamed != 0) {
+    line += " " + counted(outcome.renamed, "name") +
+            " with characters Windows forbids (\\ : * ? \" < > |) written with WSL's stand-ins "
+            "(U+F000 plus the character).";
+  }
   if (outcome.left_out != 0) {
     line += " " + counted(outcome.left_out, "name") + " with a line break left out.";
   }
@@ -109,11 +123,13 @@ int main(int argc, char** argv) {
   engine::list_request listing;
   std::string error;
   if (!engine::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
-    engine::write_status("lister: " + error + "\nTry 'lister --help'.\n");
+    engine::write_status("lister: " + shown_message(error) + "\nTry 'lister --help'.\n");
     return finish(2);
   }
   std::atomic<bool> interrupted{false};
-  engine::catch_interruptions(&interrupted);
+  // A second Ctrl+C ends the lister at once, with the same words.
+  engine::catch_interruptions(&interrupted,
+                              std::string("\nlister: interrupted.") + lists_kept + "\n");
   listing.cancel = &interrupted;
   listing.threads = threads_asked();
   const auto start = std::chrono::steady_clock::now();
@@ -131,8 +147,8 @@ int main(int argc, char** argv) {
   if (show_progress) clear_status();
   if (!outcome.written) {
     const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
-    engine::write_status("lister: " + why +
-                         " The previous file.txt and file_arranged.txt were left as they were.\n");
+    engine::write_status("lister: " + shown_message(why) +
+                         (outcome.old_lists_kept ? lists_kept : "") + "\n");
     return finish(1);
   }
   if (!write_skipped(outcome.unreadable)) {

@@ -3,8 +3,10 @@
 // a narrowed or cancelled search answers as a fresh one does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -16,6 +18,7 @@
 #include "engine/words_search.h"
 #include "outputs.h"
 #include "session.h"
+#include "support/allocation_limit.h"
 #include "support/bytes.h"
 #include "support/scratch_dir.h"
 #include "support/words_model.h"
@@ -231,6 +234,13 @@ TEST(FinderSession, NarrowedAndCancelledSearchesAnswerAsAFreshOne) {
       {"a wildcard", {"b", "b*", "b*e"}},
       {"a word taken away", {"a b", "a"}},
       {"words added and grown", {"a", "a b", "a be", "a be !x"}},
+      // Repeated terms count once; a term and its negation are two.
+      {"a word repeated, then negated", {"ab", "ab ab", "ab ab !ab", "ab !ab"}},
+      {"a negation dropped", {"a !a", "a"}},
+      {"repeats grown", {"a a a", "a a ab", "ab ab ab"}},
+      {"a repeated alternative, then another", {"a|a", "a|a|b"}},
+      // Too many terms changed at once to look for each: searched afresh.
+      {"every word grown at once", {"a b e x k s", "ab be ex xk ks sa"}},
   };
   list_maker make(9);
   const std::string list = make.list(80000);
@@ -402,17 +412,22 @@ TEST(FinderSession, SpansAreEveryPartTheWordsMatched) {
 }
 
 // Where the system gives fewer threads than asked, or none, the session
-// works with those it has, the calling thread at the least.
+// works with those it has, the calling thread at the least; so too where
+// there is no memory for another thread.
 TEST(FinderSession, AnswersWithFewerThreadsThanAsked) {
   list_maker make(11);
   const std::string list = make.list(60000);
   const struct {
     const char* label;
     unsigned threads_given;
-  } cases[] = {{"no thread at all", 0}, {"one of four", 1}};
+    bool memory_runs_out;  // else the system has no more threads
+  } cases[] = {{"no thread at all", 0, false},
+               {"one of four", 1, false},
+               {"one of four, then no memory", 1, true}};
   for (const auto& row : cases) {
     unsigned started = 0;
     const engine::thread_starter start = [&](std::function<void()> work) {
+      if (started == row.threads_given && row.memory_runs_out) throw std::bad_alloc();
       if (started == row.threads_given) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       }
@@ -564,6 +579,156 @@ TEST(FinderSession, ReadsAListThatShrinksWhileItIsRead) {
     session.wait();
     expect_whole_lines(session, lines_left == 0 ? 0 : line_ends.size(), "read again");
   }
+}
+
+// A read that fails part way, as one from a network share that drops out:
+// the list is the whole lines before the failure, never the cut line after
+// the last of them, and the session says it could not read the list whole.
+TEST(FinderSession, KeepsTheWholeLinesBeforeAFailedRead) {
+  std::string list;
+  std::vector<std::size_t> line_ends;
+  const auto add_line = [&](const std::string& name, const std::string& path) {
+    list += name + "|" + path + "\n";
+    line_ends.push_back(list.size());
+  };
+  for (int i = 0; i < 100000; ++i) add_line("n" + std::to_string(i), "C:\\" + std::to_string(i));
+  add_line(std::string(1 << 20, 'L'), "C:\\long");  // longer than the first chunks
+  for (int i = 100001; i < 150000; ++i)
+    add_line("n" + std::to_string(i), "C:\\" + std::to_string(i));
+  // Where the path part of the line numbered `line` begins: a cut there
+  // leaves a line that looks like an entry.
+  const auto path_of_line = [&](std::size_t line) {
+    return list.find('|', line == 0 ? 0 : line_ends[line - 1]) + 1;
+  };
+  const struct {
+    const char* label;
+    std::size_t fails_at;  // the bytes given before the read fails
+  } cases[] = {
+      {"at the first read", 0},
+      {"inside a path of the first chunk", path_of_line(10) + 3},
+      {"inside a path chunks later", path_of_line(90000) + 2},
+      {"right after a line feed", line_ends[50000]},
+      {"inside the path of a line longer than a chunk", path_of_line(100000) + 4},
+  };
+  for (const auto& row : cases) {
+    const in_scratch_dir here;
+    here.dir().write("file_arranged.txt", list);
+    std::size_t given = 0;
+    const finder::list_read failing = [&](std::FILE* file, char* to, std::size_t count) {
+      finder::read_outcome outcome =
+          finder::read_list_bytes(file, to, std::min(count, row.fails_at - given));
+      given += outcome.size;
+      outcome.failed = given == row.fails_at;
+      return outcome;
+    };
+    finder::search_session session(2, engine::start_thread, failing);
+    ASSERT_TRUE(session.load("file_arranged.txt")) << row.label;
+    session.wait();
+    const std::size_t whole_lines = static_cast<std::size_t>(
+        std::upper_bound(line_ends.begin(), line_ends.end(), row.fails_at) - line_ends.begin());
+    const std::string read_whole =
+        whole_lines == 0 ? "" : list.substr(0, line_ends[whole_lines - 1]);
+    EXPECT_EQ(session.status().entries, whole_lines) << row.label;
+    EXPECT_EQ(session.status().stopped_reading, "The list could not be read whole.") << row.label;
+    EXPECT_TRUE(finder::write_results_file(session));
+    EXPECT_TRUE(here.dir().read("results.txt") == searcher_results(read_whole, "")) << row.label;
+  }
+}
+
+// The first `count` lines of `text`, each with its line break.
+std::string first_lines(const std::string& text, std::uint64_t count) {
+  std::size_t end = 0;
+  for (std::uint64_t line = 0; line < count; ++line) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+// Memory runs out while the list is read or searched: the session keeps the
+// whole lines it read and indexed before, says so, and a search that cannot
+// get memory ends with the matches it found before, saying so. Once memory
+// is back, searches answer over what was read as the searcher does.
+TEST(FinderSession, KeepsWhatItReadAndFoundWhenMemoryRunsOut) {
+  std::string list;
+  for (int i = 0; i < 300000; ++i)
+    list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
+  constexpr std::size_t unlimited = SIZE_MAX;
+  const struct {
+    const char* label;
+    std::size_t loading;    // the memory the session's threads get while it reads the list
+    std::size_t searching;  // and then while it searches
+  } cases[] = {
+      {"none while reading", 0, unlimited},
+      {"less than the list's index", 1 << 20, unlimited},
+      {"none while searching", unlimited, 0},
+      {"less than the matches take", unlimited, 128 << 10},
+  };
+  for (const auto& row : cases) {
+    const in_scratch_dir here;
+    here.dir().write("file_arranged.txt", list);
+    finder::search_session session(2);
+    std::optional<testing_support::allocation_limit> limit;
+    if (row.loading != unlimited) limit.emplace(row.loading);
+    ASSERT_TRUE(session.load("file_arranged.txt")) << row.label;
+    session.wait();
+    limit.reset();
+    const std::uint64_t entries = session.status().entries;
+    EXPECT_TRUE(session.status().loaded) << row.label;
+    if (row.loading == 0) {
+      EXPECT_EQ(entries, 0u) << row.label;
+    }
+    if (row.loading != unlimited) {
+      EXPECT_LT(entries, 300000u) << row.label;
+      EXPECT_EQ(session.status().stopped_reading, "The list is read up to where memory ran out.")
+          << row.label;
+    }
+    const std::string read = first_lines(list, entries);
+
+    if (row.searching != unlimited) limit.emplace(row.searching);
+    session.search("1");
+    session.wait();
+    limit.reset();
+    const finder::session_status searched = session.status();
+    if (row.searching != unlimited) {
+      EXPECT_FALSE(searched.complete) << row.label;
+      EXPECT_EQ(searched.stopped_searching,
+                "The search ran out of memory: the matches are those found before.")
+          << row.label;
+    }
+    EXPECT_TRUE(finder::write_results_file(session));
+    EXPECT_TRUE(here.dir().read("results.txt") ==
+                first_lines(searcher_results(read, "1"), searched.found))
+        << row.label;
+
+    for (const std::string query : {"2", "12"}) {  // fresh, then narrowed
+      session.search(query);
+      session.wait();
+      EXPECT_TRUE(session.status().complete) << row.label;
+      EXPECT_TRUE(session.status().stopped_searching.empty()) << row.label;
+      EXPECT_TRUE(finder::write_results_file(session));
+      EXPECT_TRUE(here.dir().read("results.txt") == searcher_results(read, query))
+          << row.label << ", query " << query;
+    }
+  }
+}
+
+// Enter once memory ran out: the results leave with what memory is left,
+// path by path where there is no room for a piece of them.
+TEST(FinderSession, WritesTheResultsWithLittleMemory) {
+  const in_scratch_dir here;
+  std::string list;
+  for (int i = 0; i < 100000; ++i)
+    list += "n" + std::to_string(i) + "|C:\\" + std::to_string(i) + "\n";
+  here.dir().write("file_arranged.txt", list);
+  finder::search_session session(2);
+  ASSERT_TRUE(session.load("file_arranged.txt"));
+  session.search("1");
+  session.wait();
+  bool written;
+  {
+    const testing_support::allocation_limit limit(64 << 10, true);
+    written = finder::write_results_file(session);
+  }
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(here.dir().read("results.txt") == searcher_results(list, "1"));
 }
 
 }  // namespace

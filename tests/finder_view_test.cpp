@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "console/opener.h"
 #include "support/bytes.h"
 #include "text_width.h"
+#include "toolkit/detail/utf8.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ TEST(FinderView, MeasuresTextInColumns) {
       {"\xef\xbc\xa1", 2},              // a full-width A
       {"\xff\xc3", 2},                  // bytes that are no UTF-8: one column each
       {"\xed\xa0\x80", 3},              // a surrogate in UTF-8 is no character
+      // Bidi controls: one column each, drawn as "?"; joiners none, as before.
+      {"\xe2\x80\x8e\xe2\x80\xae\xe2\x81\xa6\xd8\x9c", 4},
+      {"\xe2\x80\x8c\xe2\x80\x8d", 0},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(finder::text_width(row.text), row.width) << shown(row.text);
@@ -75,6 +80,39 @@ TEST(FinderView, ShortensLongPathsInTheMiddle) {
     const std::string result = finder::shorten_path(row.path, row.columns);
     EXPECT_EQ(result, row.expected) << shown(row.path) << " in " << row.columns;
     EXPECT_LE(finder::text_width(result), row.columns) << shown(row.path);
+  }
+}
+
+// What would act on the terminal or turn the row around shows as "?", one
+// column each, so that a shortened row still fits; joiners and an invalid
+// byte show as before.
+TEST(FinderView, ShowsControlsAndBidiControlsAsPlaceholders) {
+  const struct {
+    const char* path;
+    int columns;
+    const char* expected;
+  } cases[] = {
+      {"C:\\t\\invoice\xe2\x80\xae"
+       "fdp.exe",
+       40, "C:\\t\\invoice?fdp.exe"},
+      {"C:\\t\\x\x1b]2;T\x07\x1b[2Jy", 40, "C:\\t\\x?]2;T??[2Jy"},
+      {"C:\\t\\next\xc2\x9b"
+       "7m.txt",
+       40, "C:\\t\\next?7m.txt"},
+      {"C:\\t\\a\xe2\x81\xa6"
+       "b\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+       40, "C:\\t\\a?b????"},
+      // Cut in the middle, each placeholder counted as the column it takes.
+      {"C:\\folder\\\xe2\x80\x8e\xe2\x80\xae\xe2\x81\xa6\xd8\x9c.txt", 12,
+       "C:\xe2\x80\xa6\\????.txt"},
+      // A joiner inside an emoji and a byte that is no UTF-8: as before.
+      {"C:\\\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb \xff.txt", 40,
+       "C:\\\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb \xef\xbf\xbd.txt"},
+  };
+  for (const auto& row : cases) {
+    const std::string result = finder::shorten_path(row.path, row.columns);
+    EXPECT_EQ(plain(result), row.expected) << shown(row.path) << " in " << row.columns;
+    EXPECT_EQ(finder::text_width(result), row.columns) << shown(row.path);
   }
 }
 
@@ -163,6 +201,66 @@ TEST(FinderView, TellsHowAnActionWentOnTheCountLine) {
             "  2 of 10  The list on disk changed: F5 reads it again.  Cop");
 }
 
+// The name shown is the name opened: an 8-bit path shows as the UTF-16 the
+// opener hands the system, and a byte that reads as no character as U+FFFD,
+// which the opener refuses. A Unicode list shows its bytes as UTF-8.
+TEST(FinderView, ShowsAnEightBitPathAsItIsOpened) {
+  const std::string paths[] = {
+      "C:\\\xC3\x9C"
+      "ber.docx",
+      "C:\\\x9A"
+      "bersicht.docx",
+      "C:\\caf\xE9.txt", "C:\\plain.txt"};
+  for (const std::string& path : paths) {
+    finder::view_state state = example_state(3, 80);
+    state.paths = {{path, {}}};
+    state.selected = 0;
+    state.unicode = false;
+    std::u16string opened;
+    console::utf16_path({path, false}, &opened);
+    std::string expected = "> ";
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      char32_t unit = opened[i];
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < opened.size()) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (opened[++i] - 0xDC00);
+      }
+      toolkit::utf8::append(unit, &expected);
+    }
+    EXPECT_EQ(plain(finder::make_frame(state).rows[2]), expected) << shown(path);
+  }
+  finder::view_state state = example_state(3, 80);
+  state.paths = {
+      {"C:\\\x9A"
+       "b",
+       {}}};
+  state.selected = 0;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[2]),
+            "> C:\\\xEF\xBF\xBD"
+            "b");
+}
+
+// Why the list was read only in part, and why the search ended early,
+// follow the count.
+TEST(FinderView, TellsWhyTheListOrTheSearchStoppedOnTheCountLine) {
+  const struct {
+    const char* stopped_reading;
+    const char* stopped_searching;
+    const char* count_line;
+  } cases[] = {
+      {"The list could not be read whole.", "", "  2 of 10. The list could not be read whole."},
+      {"", "The search ran out of memory.", "  2+ of 10. The search ran out of memory."},
+      {"Memory ran out.", "The search ran out of memory.",
+       "  2+ of 10. Memory ran out. The search ran out of memory."},
+  };
+  for (const auto& row : cases) {
+    finder::view_state state = example_state(5, 60);  // too narrow for the operators' hint
+    state.stopped_reading = row.stopped_reading;
+    state.stopped_searching = row.stopped_searching;
+    state.complete = state.stopped_searching.empty();
+    EXPECT_EQ(plain(finder::make_frame(state).rows[1]), row.count_line);
+  }
+}
+
 TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
   const struct {
     int rows, columns;
@@ -195,13 +293,34 @@ TEST(FinderView, FitsWindowsOfOneRowOrOneColumn) {
   }
 }
 
+// The query row scrolls only as far as the cursor needs, whole characters
+// at a time, wide ones included.
 TEST(FinderView, KeepsTheCursorInsideALongQuery) {
-  finder::view_state state = example_state(3, 10);
-  state.query = "abcdefghijklmnop";
-  state.cursor = 16;
-  const finder::frame made = finder::make_frame(state);
-  EXPECT_EQ(made.cursor_column, 9);
-  EXPECT_EQ(plain(made.rows[0]), "> jklmnop");
+  const struct {
+    std::string query;
+    std::size_t cursor;
+    std::string row;
+    int cursor_column;
+  } cases[] = {
+      {"abcdefghijklmnop", 16, "> jklmnop", 9},
+      {"abcdefghijklmnop", 12, "> fghijklm", 9},
+      {"abcdefghijklmnop", 3, "> abcdefgh", 5},
+      {"abcdefghijklmnop", 0, "> abcdefgh", 2},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 18,
+       "> \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 8},  // 日本語日本語, two columns each
+      // A wide character goes whole, leaving the cursor a column short of the edge.
+      {"ab\xe6\x97\xa5"
+       "cdefgh",
+       13, "> cdefgh", 8},
+  };
+  for (const auto& row : cases) {
+    finder::view_state state = example_state(3, 10);
+    state.query = row.query;
+    state.cursor = row.cursor;
+    const finder::frame made = finder::make_frame(state);
+    EXPECT_EQ(plain(made.rows[0]), row.row) << shown(row.query) << " at " << row.cursor;
+    EXPECT_EQ(made.cursor_column, row.cursor_column) << shown(row.query) << " at " << row.cursor;
+  }
 }
 
 TEST(FinderView, RedrawsOnlyChangedRows) {

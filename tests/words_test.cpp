@@ -102,6 +102,32 @@ TEST(ParseWords, CutsQueriesIntoTermsAlternativesAndPieces) {
   }
 }
 
+// A query's terms are judged once each: a term the same as an earlier one,
+// or an alternative the same as an earlier one of its term, is dropped; a
+// term and its negation, or alternatives in another order, are not the same.
+TEST(WordsQuery, KeepsEachTermOnce) {
+  const struct {
+    std::string query;
+    std::string terms;
+  } cases[] = {
+      {"a a a", "[a]"},
+      {"a \"a\" b a", "[a] ; [b]"},
+      {"!a !a b", "![a] ; [b]"},
+      {"a !a a", "[a] ; ![a]"},
+      {"a|b b|a", "[a] | [b] ; [b] | [a]"},
+      {"a|a|b a|b a", "[a] | [b] ; [a]"},
+      {"!a|a", "![a]"},
+      {"*.pdf *.pdf ?.pdf", "*[.pdf] ; ?[.pdf]"},
+      {"a* a\"*\" a*", "[a]* ; [a*]"},
+      {"\\x\\ \\x\\ x", "path:[\\x\\] ; [x]"},
+      {"ab a b ab", "[ab] ; [a] ; [b]"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(describe(engine::words_query(row.query, false).terms()), row.terms)
+        << shown(row.query);
+  }
+}
+
 // The spans the positive terms matched, written as name:[...] and path:[...].
 std::string spans_of(const std::string& query, bool unicode, const std::string& name,
                      const std::string& path) {
@@ -299,6 +325,26 @@ TEST(WordsSearch, AgreesWithTheModelOnRandomAndHostileLists) {
               testing_support::native(testing_support::model_words_results(query, list)))
         << "round " << round << ", block size " << block_size << ", query " << shown(query)
         << ", list " << shown(list);
+  }
+}
+
+// Queries that repeat their terms and alternatives, each kept once: the
+// same answers as the model, which judges every repeat.
+TEST(WordsSearch, AgreesWithTheModelOnRepeatedTerms) {
+  words_run engine;
+  words_maker make(13);
+  for (int round = 0; round < 3000; ++round) {
+    const bool unicode = round % 2 == 0;
+    const std::string list = make.list(unicode);
+    const std::string parts[] = {make.query(), make.query(), make.query()};
+    std::string query;
+    for (std::size_t n = 2 + make.below(8); n > 0; --n) {
+      query += parts[make.below(std::size(parts))];
+      query += make.below(3) == 0 ? "|" : " ";
+    }
+    ASSERT_EQ(engine.search(list, query, 4096, 64),
+              testing_support::native(testing_support::model_words_results(query, list)))
+        << "round " << round << ", query " << shown(query) << ", list " << shown(list);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/thread_pool.h"
 
+#include <new>
 #include <system_error>
 
 namespace engine {
@@ -12,6 +13,8 @@ thread_pool::thread_pool(unsigned wanted, const thread_starter& start) {
       threads_.push_back(start([this] { run(); }));
     } catch (const std::system_error&) {
       break;  // the system has no more threads to give: work with those started
+    } catch (const std::bad_alloc&) {
+      break;  // nor memory for another
     }
   }
 }

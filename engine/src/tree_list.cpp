@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/arrange.h"
 #include "engine/block_copy.h"
+#include "engine/list_pair.h"
 #include "engine/output.h"
 #include "toolkit/case_fold.h"
 #include "toolkit/decode.h"
@@ -60,7 +62,7 @@ namespace {
 
 // One folder of the walk: read by a worker, written and freed by the writer.
 struct folder_node {
-  std::string native;
+  folder_place place;
   std::string written;
   volume_id parent_volume = 0;
   // Set by the worker that read it, before `done`.
@@ -76,16 +78,79 @@ bool unwritable_name(const char* name, std::size_t size) {
   return std::memchr(name, '\n', size) != nullptr || (size > 0 && name[size - 1] == '\r');
 }
 
-// Reads one folder into `node`: its entries sorted, a node for each
-// subfolder the walk enters.
-void read_node(folder_node* node, folder_listing* scratch) {
+// The lists being written, which a tree holding the current folder would
+// otherwise list: known by name first (cheap), then by identity.
+class own_files {
+ public:
+  void add(const std::string& path, std::FILE* file) {
+    file_identity identity;
+    if (!identify_open_file(file, &identity)) return;
+    const std::size_t slash = path.find_last_of("/\\");
+    names_.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+    identities_.push_back(identity);
+  }
+
+  // Whether the entry `name` of the folder whose subfolders are found from
+  // `below` is one of the files.
+  bool holds(const folder_place& below, const char* name, std::size_t size) const {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (!same_name(names_[i], name, size)) continue;
+      file_identity identity;
+      if (identify_file(subfolder_place(below, name, size), &identity) &&
+          identity == identities_[i]) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Equal names; on Windows without regard to the case of A-Z, as its file
+  // systems compare them.
+  static bool same_name(const std::string& own, const char* name, std::size_t size) {
+    if (own.size() != size) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+      char a = own[i];
+      char b = name[i];
+#ifdef _WIN32
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+#endif
+      if (a != b) return false;
+    }
+    return true;
+  }
+
+  std::vector<std::string> names_;
+  std::vector<file_identity> identities_;
+};
+
+// Reads one folder into `node`: its entries sorted (the lists' own files
+// left out), a node for each subfolder the walk enters.
+void read_node(folder_node* node, folder_listing* scratch, const own_files& own) {
   volume_id volume = 0;
-  node->status = read_folder(node->native, node->parent_volume, scratch, &volume);
+  folder_place below;
+  node->status = read_folder(node->place, node->parent_volume, scratch, &volume, &below);
+  node->place.from.reset();  // lets go of the folder it was opened from
   if (node->status != folder_status::read) return;
   const char* names = scratch->names.data();
   std::vector<folder_entry>& entries = scratch->entries;
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [&](const folder_entry& entry) {
+                                 return !entry.is_folder &&
+                                        own.holds(below, names + entry.native_at,
+                                                  entry.native_size);
+                               }),
+                entries.end());
   std::sort(entries.begin(), entries.end(), [names](const folder_entry& a, const folder_entry& b) {
-    return name_before(names + a.name_at, a.name_size, names + b.name_at, b.name_size);
+    if (name_before(names + a.name_at, a.name_size, names + b.name_at, b.name_size)) return true;
+    // Two names written alike (one with a stand-in, one with the character
+    // itself) take the order of the system's names, so every run agrees.
+    if (!(a.renamed() || b.renamed()) ||
+        name_before(names + b.name_at, b.name_size, names + a.name_at, a.name_size)) {
+      return false;
+    }
+    return name_before(names + a.native_at, a.native_size, names + b.native_at, b.native_size);
   });
   // Keep the names compactly, in order.
   folder_listing& kept = node->listing;
@@ -93,13 +158,19 @@ void read_node(folder_node* node, folder_listing* scratch) {
   kept.entries.reserve(entries.size());
   for (const folder_entry& entry : entries) {
     const char* name = names + entry.name_at;
+    const char* native_name = names + entry.native_at;
     folder_entry copy = entry;
     copy.name_at = static_cast<std::uint32_t>(kept.names.size());
     kept.names.append(name, entry.name_size);
+    copy.native_at = copy.name_at;
+    if (entry.renamed()) {
+      copy.native_at = static_cast<std::uint32_t>(kept.names.size());
+      kept.names.append(native_name, entry.native_size);
+    }
     kept.entries.push_back(copy);
     if (!entry.enter || unwritable_name(name, entry.name_size)) continue;
     auto subfolder = std::make_unique<folder_node>();
-    subfolder->native = join_native(node->native, name, entry.name_size);
+    subfolder->place = subfolder_place(below, native_name, entry.native_size);
     subfolder->written.reserve(node->written.size() + 1 + entry.name_size);
     subfolder->written.append(node->written).append(1, '\\').append(name, entry.name_size);
     subfolder->parent_volume = volume;
@@ -111,6 +182,8 @@ void read_node(folder_node* node, folder_listing* scratch) {
 // enough to keep every reader busy, few enough that memory stays small when
 // reading runs ahead of writing.
 constexpr int read_ahead_limit = 1024;
+// Readers held back read on freely once fewer than this wait.
+constexpr int read_ahead_resume = read_ahead_limit / 2;
 
 // The folders waiting to be read, and the threads reading them. The most
 // recently found folder is read first, so reading keeps close to the order
@@ -118,8 +191,18 @@ constexpr int read_ahead_limit = 1024;
 // writer, readers read only the folder the writer waits for.
 class folder_pool {
  public:
-  explicit folder_pool(unsigned threads) {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  using thread_starter = std::function<std::thread(std::function<void()> work)>;
+
+  // Starts up to `threads` readers; as many as the system gives, none at
+  // worst, and the writer then reads each folder itself.
+  folder_pool(unsigned threads, const thread_starter& start, const own_files* own) : own_(own) {
+    for (unsigned i = 0; i < threads; ++i) {
+      try {
+        workers_.push_back(start ? start([this] { work(); }) : std::thread([this] { work(); }));
+      } catch (const std::system_error&) {
+        break;  // the system has no more threads to give: read with those started
+      }
+    }
   }
   folder_pool(const folder_pool&) = delete;
   folder_pool& operator=(const folder_pool&) = delete;
@@ -140,8 +223,10 @@ class folder_pool {
     waiting_.notify_one();
   }
 
-  // Waits up to `timeout` for `node` to be read; true once it is.
+  // Waits up to `timeout` for `node` to be read; true once it is. Without
+  // readers, reads it on the calling thread.
   bool wait_read(folder_node* node, std::chrono::milliseconds timeout) {
+    if (workers_.empty()) return read_here(node);
     std::unique_lock<std::mutex> lock(mutex_);
     if (node->done) return true;
     awaited_ = node;
@@ -156,11 +241,12 @@ class folder_pool {
 
   // The writer is done with a read folder: one fewer waits to be written.
   void written() {
+    if (workers_.empty()) return;
     bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       --unwritten_;
-      wake = held_back_ > 0 && unwritten_ == read_ahead_limit / 2;
+      wake = held_back_ > 0 && may_resume();
     }
     if (wake) waiting_.notify_all();
   }
@@ -171,6 +257,18 @@ class folder_pool {
   }
 
  private:
+  bool read_here(folder_node* node) {
+    if (!node->done) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        current_ = node->written;
+      }
+      read_node(node, &scratch_, *own_);
+      node->done = true;
+    }
+    return true;
+  }
+
   void work() {
     folder_listing scratch;
     for (;;) {
@@ -182,9 +280,7 @@ class folder_pool {
         --idle_workers_;
         if (unwritten_ >= read_ahead_limit) {
           ++held_back_;
-          waiting_.wait(lock, [this] {
-            return stopping_ || unwritten_ < read_ahead_limit / 2 || awaited_is_pending();
-          });
+          waiting_.wait(lock, [this] { return stopping_ || may_resume() || awaited_is_pending(); });
           --held_back_;
         }
         if (stopping_) return;
@@ -192,7 +288,7 @@ class folder_pool {
         if (node == nullptr) continue;
         current_ = node->written;
       }
-      read_node(node, &scratch);
+      read_node(node, &scratch, *own_);
       // Waking a thread costs a system call: only those that wait are woken.
       bool wake_writer = false;
       int wake_workers = 0;
@@ -216,13 +312,17 @@ class folder_pool {
     }
   }
 
+  // Whether readers held back may read on freely: their wait and the wake-up
+  // in written() go by this one rule.
+  bool may_resume() const { return unwritten_ < read_ahead_resume; }
+
   bool awaited_is_pending() const { return awaited_ != nullptr && !awaited_->taken; }
 
   // The next folder to read, taken from the pending ones: the last found, or
   // the one the writer waits for when reading is far ahead. Null when none.
   folder_node* take_next() {
     auto at = pending_.end();
-    if (unwritten_ >= read_ahead_limit / 2 && awaited_is_pending()) {
+    if (unwritten_ >= read_ahead_resume && awaited_is_pending()) {
       at = std::find(pending_.begin(), pending_.end(), awaited_);
     } else if (!pending_.empty()) {
       at = pending_.end() - 1;
@@ -245,6 +345,8 @@ class folder_pool {
   int held_back_ = 0;               // workers waiting for the writer to catch up
   int unwritten_ = 0;               // folders taken to be read, not yet written
   bool stopping_ = false;
+  const own_files* own_;
+  folder_listing scratch_;  // the calling thread's, when it reads
   std::vector<std::thread> workers_;
 };
 
@@ -302,8 +404,9 @@ class tree_writer {
     std::vector<frame> path;
     if (!wait_read(root)) return false;
     if (root->status == folder_status::gone) {
-      const bool renamed = root->native != root->written;
-      outcome_->error = "'" + root->native + (renamed ? "' (" + root->written + ")" : "'") +
+      const std::string& native = root->place.path;
+      const bool renamed = native != root->written;
+      outcome_->error = "'" + native + (renamed ? "' (" + root->written + ")" : "'") +
                         " is not a folder that can be read.";
       return false;
     }
@@ -347,6 +450,7 @@ class tree_writer {
         outcome_->error = "the lists couldn't be written (is the disk full?).";
         return false;
       }
+      if (entry.renamed()) ++outcome_->renamed;
       ++(entry.is_folder ? outcome_->folders : outcome_->files);
     }
     node->listing = folder_listing();
@@ -387,15 +491,16 @@ unsigned thread_count(unsigned asked) {
 }
 
 // Walks every root into the two open files; false when the walk stopped.
-bool walk_roots(const list_request& request, list_writer* lines, list_outcome* outcome) {
+bool walk_roots(const list_request& request, const own_files& own, list_writer* lines,
+                list_outcome* outcome) {
   std::vector<std::unique_ptr<folder_node>> roots;
   for (const list_root& root : request.roots) {
     auto node = std::make_unique<folder_node>();
-    node->native = root.native;
+    node->place.path = root.native;
     node->written = root.written;
     roots.push_back(std::move(node));
   }
-  folder_pool pool(thread_count(request.threads));
+  folder_pool pool(thread_count(request.threads), request.start_thread, &own);
   tree_writer writer(request, &pool, lines, outcome);
   for (auto& root : roots) {
     pool.add(root.get());
@@ -405,46 +510,68 @@ bool walk_roots(const list_request& request, list_writer* lines, list_outcome* o
   return true;
 }
 
+// Closes `file` after writing it through to the disk; false when either failed.
+bool close_on_disk(std::FILE* file) {
+  const bool on_disk = flush_to_disk(file);
+  return std::fclose(file) == 0 && on_disk;
+}
+
 }  // namespace
 
 list_outcome list_trees(const list_request& request) {
   list_outcome outcome;
-  const std::string list_partial = request.list_path + ".partial";
-  const std::string arranged_partial = request.arranged_path + ".partial";
-  std::FILE* list = open_output_file(list_partial.c_str());
-  std::FILE* arranged = open_output_file(arranged_partial.c_str());
+  const list_pair_paths paths{request.list_path, request.arranged_path};
+  const std::string list_partial = paths.new_list();
+  const std::string arranged_partial = paths.new_arranged();
+  std::FILE* list = open_partial_file(list_partial.c_str());
+  std::FILE* arranged = open_partial_file(arranged_partial.c_str());
+  // A second interruption may end the program at once from here on: it
+  // takes these away.
+  on_second_interruption(true, {list_partial, arranged_partial});
   bool complete = list != nullptr && arranged != nullptr;
   if (!complete) {
     outcome.error = "'" + (list == nullptr ? list_partial : arranged_partial) +
                     "' couldn't be opened for output.";
   } else {
+    own_files own;
+    own.add(list_partial, list);
+    own.add(arranged_partial, arranged);
     list_writer lines(list, arranged);
-    complete = walk_roots(request, &lines, &outcome);
+    complete = walk_roots(request, own, &lines, &outcome);
     if (complete && !lines.flush()) {
       complete = false;
       outcome.error = "the lists couldn't be written (is the disk full?).";
     }
   }
-  // Both files are closed, whatever became of the other.
-  const bool list_closed = list == nullptr || std::fclose(list) == 0;
-  const bool arranged_closed = arranged == nullptr || std::fclose(arranged) == 0;
-  const bool closed = list_closed && arranged_closed;
-  if (complete && !closed) {
+  // Both files are closed, whatever became of the other; complete ones on disk.
+  const auto close = [complete](std::FILE* file) {
+    if (file == nullptr) return true;
+    return complete ? close_on_disk(file) : std::fclose(file) == 0;
+  };
+  const bool list_closed = close(list);
+  const bool arranged_closed = close(arranged);
+  if (complete && !(list_closed && arranged_closed)) {
     complete = false;
     outcome.error = "the lists couldn't be written (is the disk full?).";
   }
-  if (complete && !(replace_file(list_partial.c_str(), request.list_path.c_str()) &&
-                    replace_file(arranged_partial.c_str(), request.arranged_path.c_str()))) {
-    complete = false;
-    outcome.error = "the new lists couldn't replace the old ones.";
-  }
-  if (!complete) {
+  if (complete) {
+    // Putting the pair in place is never cut short.
+    on_second_interruption(false, {});
+    std::string message;
+    const pair_outcome placed = replace_list_pair(paths, system_file_moves(), &message);
+    complete = placed == pair_outcome::replaced;
+    outcome.old_lists_kept = placed != pair_outcome::mixed;
+    if (!complete) outcome.error = message;
+  } else {
     std::remove(list_partial.c_str());
     std::remove(arranged_partial.c_str());
   }
+  on_second_interruption(true, {});
   outcome.written = complete;
   // An interruption often shows first as a write cut short.
-  if (!complete && request.cancel != nullptr && request.cancel->load()) outcome.interrupted = true;
+  if (!complete && outcome.old_lists_kept && request.cancel != nullptr && request.cancel->load()) {
+    outcome.interrupted = true;
+  }
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/folded_name_query.h"
@@ -30,6 +31,39 @@ void append_literal(words_alternative& alternative, char ch) {
 void end_alternative(words_term& term, words_alternative& alternative) {
   if (!alternative.pieces.empty()) term.alternatives.push_back(std::move(alternative));
   alternative = words_alternative{{}, false, false};
+}
+
+// Appends `text` to `key` after its size, so that no text runs into the next.
+void append_sized(std::string& key, const std::string& text) {
+  key += std::to_string(text.size());
+  key += ':';
+  key += text;
+}
+
+// The alternative as words_term_key writes it: its part, then each piece.
+void append_alternative_key(std::string& key, const words_alternative& alternative) {
+  key += alternative.on_path ? 'P' : 'N';
+  for (const words_piece& piece : alternative.pieces) {
+    if (piece.kind == words_piece::literal) {
+      key += 'L';
+      append_sized(key, piece.text);
+    } else {
+      key += piece.kind == words_piece::any_run ? '*' : '?';
+    }
+  }
+  key += ';';
+}
+
+// The alternatives with each that repeats an earlier one dropped.
+std::vector<words_alternative> unique_alternatives(std::vector<words_alternative> alternatives) {
+  std::vector<words_alternative> kept;
+  std::unordered_set<std::string> seen;
+  for (words_alternative& alternative : alternatives) {
+    std::string key;
+    append_alternative_key(key, alternative);
+    if (seen.insert(std::move(key)).second) kept.push_back(std::move(alternative));
+  }
+  return kept;
 }
 
 // ---- Characters ----------------------------------------------------------
@@ -434,8 +468,30 @@ std::vector<words_term> parse_words(const std::string& query_line) {
   return terms;
 }
 
+std::string words_term_key(const words_term& term) {
+  std::string key(1, term.negated ? '!' : '+');
+  for (const words_alternative& alternative : term.alternatives) {
+    append_alternative_key(key, alternative);
+  }
+  return key;
+}
+
+std::vector<words_term> unique_terms(std::vector<words_term> terms) {
+  std::vector<words_term> kept;
+  std::unordered_set<std::string> terms_seen;
+  for (words_term& term : terms) {
+    if (term.alternatives.size() > 1) {
+      term.alternatives = unique_alternatives(std::move(term.alternatives));
+    }
+    if (terms_seen.insert(words_term_key(term)).second) kept.push_back(std::move(term));
+  }
+  return kept;
+}
+
 words_query::words_query(const std::string& query_line, bool unicode)
-    : terms_(parse_words(query_line)), unicode_(unicode), scan_texts_(choose_scan_texts(terms_)) {
+    : terms_(unique_terms(parse_words(query_line))),
+      unicode_(unicode),
+      scan_texts_(choose_scan_texts(terms_)) {
   for (const words_term& term : terms_) {
     std::vector<words_matcher> alternatives;
     for (const words_alternative& alternative : term.alternatives) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Every way out of the finder gives the terminal back: a signal that ends it
-# (a fault among them) leaves the terminal's settings as they were before it
-# started and ends it with the signal's usual status; Ctrl+Z gives the
-# terminal back while it is stopped (settings as before, the main screen)
-# and `fg` brings its view back at once, still working. abort() and an
-# exception that escapes main or another thread, tried with a probe that
-# takes the terminal as the finder does, give it back as well. tmux runs
+# Every way out of the finder gives the terminal back: each signal whose
+# default action ends it (a fault among them, the real-time ones too) leaves
+# the terminal's settings as they were before it started and ends it with
+# the signal's usual status; Ctrl+Z gives the terminal back while it is
+# stopped (settings as before, the main screen) and `fg` brings its view
+# back at once, still working, as does `bg` then `fg`; `kill %1` after
+# Ctrl+Z or after `bg` ends it with the usual status and the terminal as
+# before, time after time. abort(), an exception that escapes main or
+# another thread and a stack overflow, tried with a probe that takes the
+# terminal as the finder does, give it back as well. tmux runs
 # each in a window of its own; a plain script in that window, not an
 # interactive shell, records the settings, so that no shell puts them back.
 #
@@ -100,7 +103,13 @@ finder_pid() {
 # the program's handlers are not reached by a Unix signal). SIGQUIT is left
 # out there: wine ends only the thread that takes it, which may be one of the
 # finder's idle workers.
-signals=(BUS SEGV ABRT TERM HUP INT QUIT FPE ILL)
+signals=(BUS SEGV ABRT TERM HUP INT QUIT FPE ILL USR1 USR2 ALRM XCPU XFSZ VTALRM PROF SYS TRAP
+  PWR STKFLT PIPE IO)
+# The real-time signals: both ends of the range and one between.
+rt_first=$(kill -l RTMIN) rt_last=$(kill -l RTMAX)
+for number in "$rt_first" $(((rt_first + rt_last) / 2)) "$rt_last"; do
+  signals+=("$(kill -l "$number")")
+done
 [ ${#runner[@]} -eq 0 ] || signals=(ABRT SEGV INT TERM HUP)
 for signal in "${signals[@]}"; do
   start "stty -g >'$scratch/stty.before'
@@ -133,9 +142,13 @@ touch '$scratch/done'"
   echo "kill -$signal: the terminal as before, exit status $(cat "$scratch/exit_code")"
 done
 
-# abort() and exceptions that nobody catches. Natively the shell sees the
-# status of SIGABRT; under wine the runtime's exit code 3.
-for way in abort throw thread-throw; do
+# abort(), exceptions that nobody catches and, natively, a stack overflow
+# (its fault handled on a stack of its own). Natively the shell sees the
+# status of SIGABRT, of SIGSEGV for the overflow; under wine the runtime's
+# exit code 3.
+ways=(abort throw thread-throw)
+[ ${#runner[@]} -ne 0 ] || ways+=(overflow)
+for way in "${ways[@]}"; do
   if [ ${#runner[@]} -eq 0 ]; then
     run_in_window "stty -g >'$scratch/stty.before'
 '$probe' $way
@@ -145,6 +158,7 @@ touch '$scratch/done'"
     waits_for_file "$scratch/done"
     same_settings "probe $way" "$scratch/stty.before" "$scratch/stty.after"
     expected=$((128 + $(kill -l ABRT)))
+    [ "$way" != overflow ] || expected=$((128 + $(kill -l SEGV)))
   else
     # One console for the three programs: cmd runs them one after the other.
     cp "$probe" "$folder/"
@@ -166,38 +180,87 @@ done
 
 [ ${#runner[@]} -eq 0 ] || exit 0
 
-# Ctrl+Z, then fg: job control in the script itself, which goes on when the
-# finder stops.
-start "set -m
+# Ctrl+Z, then what the shell does with the stopped finder: job control in
+# the script itself, which goes on when the finder stops and, once told to
+# resume, runs <after> (the job is %1). The finder's status comes from a
+# shell around it in its job: bash may forget a job that ends after `kill
+# %1`, and its wait returns at once on a job still stopped. That shell's
+# trap (not an ignore, which the finder would inherit) keeps it until the
+# finder has ended. The finder starts with SIGTTIN and SIGTTOU at their
+# default, as an interactive shell starts it: a script with job control
+# leaves them ignored, which would hide a stop for the terminal's sake.
+#   stop_then <after>
+printf '%s\n' 'trap : TERM' 'env --default-signal=TTIN,TTOU "$@"' \
+  "echo \$? >'$scratch/exit_code'" >"$scratch/job.sh"
+stop_then() {
+  start "set -m
 stty -g >'$scratch/stty.before'
-$finder_command >'$scratch/chosen.txt'
+bash '$scratch/job.sh' $finder_command >'$scratch/chosen.txt'
 echo \$? >'$scratch/stop_status'
 stty -g >'$scratch/stty.stopped'
 touch '$scratch/stopped'
 while [ ! -f '$scratch/resume' ]; do sleep 0.1; done
-fg >/dev/null
-echo \$? >'$scratch/exit_code'
+$1
+for _ in \$(seq 50); do [ -f '$scratch/exit_code' ] && break; sleep 0.1; done
 stty -g >'$scratch/stty.after'
 touch '$scratch/done'"
-tmux -L "$socket" send-keys -t finder pla
-waits_for "2 of 4"
-tmux -L "$socket" send-keys -t finder C-z
-waits_for_file "$scratch/stopped"
-[ "$(cat "$scratch/stop_status")" = $((128 + $(kill -l TSTP))) ] ||
-  fail "Ctrl+Z: the finder was not stopped (status $(cat "$scratch/stop_status"))"
-same_settings "while stopped" "$scratch/stty.before" "$scratch/stty.stopped"
-[ "$(alternate_screen)" = 0 ] || fail "Ctrl+Z: the alternate screen is still shown while stopped"
-! screen | grep -qF "2 of 4" || fail "Ctrl+Z: the view is still on the screen while stopped"
-touch "$scratch/resume"
-waits_for "2 of 4"
-waits_for 'C:\Pictures\planet.png'
-[ "$(alternate_screen)" = 1 ] || fail "fg: the view is not on the alternate screen"
-tmux -L "$socket" send-keys -t finder Down
-sleep 0.2
-tmux -L "$socket" send-keys -t finder Enter
-waits_for_file "$scratch/done"
-[ "$(cat "$scratch/exit_code")" = 0 ] || fail "after fg: exit code $(cat "$scratch/exit_code")"
-same_settings "after fg and Enter" "$scratch/stty.before" "$scratch/stty.after"
-[ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\Pictures\planet.png' ] ||
-  fail "after fg: printed '$(cat "$scratch/chosen.txt")', not the selected path"
-echo "Ctrl+Z: the terminal as before while stopped; fg: the view redrawn at once and working"
+  tmux -L "$socket" send-keys -t finder pla
+  waits_for "2 of 4"
+  tmux -L "$socket" send-keys -t finder C-z
+  waits_for_file "$scratch/stopped"
+  [ "$(cat "$scratch/stop_status")" = $((128 + $(kill -l TSTP))) ] ||
+    fail "Ctrl+Z: the finder was not stopped (status $(cat "$scratch/stop_status"))"
+  same_settings "while stopped" "$scratch/stty.before" "$scratch/stty.stopped"
+  [ "$(alternate_screen)" = 0 ] || fail "Ctrl+Z: the alternate screen is still shown while stopped"
+  ! screen | grep -qF "2 of 4" || fail "Ctrl+Z: the view is still on the screen while stopped"
+  touch "$scratch/resume"
+}
+
+# The view back after <how>, working: Down and Enter print the second match.
+#   view_is_back <how>
+view_is_back() {
+  waits_for "2 of 4"
+  waits_for 'C:\Pictures\planet.png'
+  [ "$(alternate_screen)" = 1 ] || fail "$1: the view is not on the alternate screen"
+  tmux -L "$socket" send-keys -t finder Down
+  sleep 0.2
+  tmux -L "$socket" send-keys -t finder Enter
+  waits_for_file "$scratch/done"
+  [ "$(cat "$scratch/exit_code")" = 0 ] || fail "after $1: exit code $(cat "$scratch/exit_code")"
+  same_settings "after $1 and Enter" "$scratch/stty.before" "$scratch/stty.after"
+  [ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\Pictures\planet.png' ] ||
+    fail "after $1: printed '$(cat "$scratch/chosen.txt")', not the selected path"
+  echo "Ctrl+Z: the terminal as before while stopped; $1: the view redrawn at once and working"
+}
+
+stop_then "fg >/dev/null"
+view_is_back fg
+
+# bg: the finder goes on in the background without taking the terminal (the
+# shell's `jobs` sees it running); fg, which sends no SIGCONT to a running
+# job, brings the view back.
+stop_then "bg >/dev/null
+sleep 0.5
+jobs >'$scratch/jobs'
+fg >/dev/null"
+view_is_back "bg, then fg"
+grep -q Running "$scratch/jobs" || fail "bg: the finder is not running: $(cat "$scratch/jobs")"
+
+# kill %1 (SIGTERM, and SIGCONT to a stopped job) after Ctrl+Z, or after bg:
+# the usual status, the terminal as before, the main screen, in every round
+# (the handler and the finder's own thread once raced here).
+for round in 1 2 3; do
+  for after in "kill %1" "bg >/dev/null; sleep 0.3; kill %1"; do
+    stop_then "$after"
+    waits_for_file "$scratch/done"
+    [ "$(cat "$scratch/exit_code" 2>/dev/null)" = $((128 + $(kill -l TERM))) ] ||
+      fail "Ctrl+Z, $after (round $round): the finder did not end with SIGTERM's status" \
+        "($(cat "$scratch/exit_code" 2>/dev/null || echo "still running or stopped"))"
+    same_settings "Ctrl+Z, $after (round $round)" "$scratch/stty.before" "$scratch/stty.after"
+    [ "$(alternate_screen)" = 0 ] ||
+      fail "Ctrl+Z, $after (round $round): the alternate screen is still shown"
+    tmux -L "$socket" display-message -p -t finder '#{wrap_flag}' | grep -qx 1 ||
+      fail "Ctrl+Z, $after (round $round): autowrap is still off"
+  done
+done
+echo "Ctrl+Z, then kill %1 or bg and kill %1: the terminal as before, exit status 143, 3 rounds"

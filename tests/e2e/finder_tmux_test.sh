@@ -6,7 +6,7 @@
 # leave no file; either way the terminal's settings afterwards equal those before.
 #
 # Also: a query and Enter sent at once act on that query, words and
-# operators included; the list rewritten
+# operators included; a paste of tens of KB is answered at once; the list rewritten
 # by the arranger in another window while the finder shows it is kept, paged
 # to its end, told as changed, and read again with F5.
 #
@@ -50,11 +50,13 @@ make_list() { printf "$list_format" >"$1/file_arranged.txt"; }
 # recording the terminal settings before and after, and waits for its view
 # (the count line of the whole list, " of 6" unless given). Standard
 # error stays the window's: wine draws its console there when standard
-# output is redirected.
+# output is redirected. With memory_limit set, the finder gets that many
+# KiB of address space (ulimit -v).
 start() {
   cat >"$scratch/run.sh" <<SCRIPT
 cd '$1'
 stty -g >'$scratch/stty.before'
+${memory_limit:+ulimit -v $memory_limit}
 $(printf '%q ' "${runner[@]}" "$finder") >'$scratch/chosen.txt'
 echo \$? >'$scratch/exit_code'
 stty -g >'$scratch/stty.after'
@@ -183,6 +185,25 @@ for query in 'plan 2024' '*.txt !notes' 'docx|png \Daten\' '"plan 2"'; do
 done
 echo "Words and operators: each query's results as searcher --words writes them"
 
+# A long paste: about 50 KB of words, thousands of them different, pasted at
+# once. The keys already waiting are applied before one search starts, so the
+# whole query shows, its answer with it, at once; Enter writes what the
+# searcher writes for it.
+long=$scratch/long
+mkdir "$long"
+make_list "$long"
+awk 'BEGIN { for (i = 1; i <= 2000; i++) printf "plan !draft%d net png ", i % 1500; printf "planet !notes" }' \
+  >"$scratch/long_query.txt"
+start "$long"
+tmux -L "$socket" load-buffer "$scratch/long_query.txt"
+tmux -L "$socket" paste-buffer -t finder
+waits_for "png planet !notes"
+waits_for "1 of 6"
+keys Enter
+finish 0
+same_as_searcher "$long" "$(cat "$scratch/long_query.txt")"
+echo "A paste of $(wc -c <"$scratch/long_query.txt") bytes: applied, searched once, answered"
+
 # paths_file <count> <prefix>: a source list of <count> Windows paths.
 paths_file() {
   awk -v n="$1" -v p="$2" 'BEGIN { for (i = 1; i <= n; i++) printf "C:\\%s\\folder %d\\%s report %05d.txt\r\n", p, i % 17, p, i }'
@@ -213,6 +234,49 @@ finish 0
 same_as_searcher "$rewritten" "report 0004"
 echo "The list rewritten under it: kept, paged to its end, told, read again with F5"
 
+# Memory that runs out while the list is read (its text and the copy of its
+# names alone take more than the finder may have): the view shows the whole
+# lines read and says so, a search runs over them, and Enter answers from
+# them as the searcher does over those lines. Natively only: wine and the
+# sanitizers reserve more address space than such a limit leaves.
+if [ ${#runner[@]} -eq 0 ] && ! grep -q __asan_init "$finder"; then
+  short=$scratch/short
+  mkdir "$short"
+  awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "report %06d.txt|C:\\data\\folder %d\\report %06d.txt\n", i, i % 997, i }' \
+    >"$short/file_arranged.txt"
+  memory_limit=48000 start "$short" "memory ran out"
+  read_lines=
+  for _ in $(seq 600); do
+    read_lines=$(tmux -L "$socket" capture-pane -p -t finder |
+      sed -n 's/^  \([0-9]*\) of \1\. The list is read up to where memory ran out\..*/\1/p')
+    [ -n "$read_lines" ] && break
+    sleep 0.1
+  done
+  [ -n "$read_lines" ] && [ "$read_lines" -gt 0 ] && [ "$read_lines" -lt 400000 ] ||
+    fail "no count of the lines read before memory ran out"
+  keys 7
+  waits_for "> 7"
+  keys BSpace
+  waits_for "  $read_lines of $read_lines."
+  keys Enter
+  finish 0
+  head -n "$read_lines" "$short/file_arranged.txt" >"$short/read.txt"
+  mv "$short/read.txt" "$short/file_arranged.txt"
+  same_as_searcher "$short" ""
+  echo "Memory ran out while reading: $read_lines lines kept and told, searched, Enter answers from them"
+fi
+# A list whose reading fails: the count line says it could not be read
+# whole. /proc/self/mem stands for a share that drops out: its first page is
+# never mapped, so a read there fails (EIO), under wine too.
+if [ -e /proc/self/mem ]; then
+  unreadable=$scratch/unreadable
+  mkdir "$unreadable"
+  ln -s /proc/self/mem "$unreadable/file_arranged.txt"
+  start "$unreadable" "0 of 0. The list could not be read whole."
+  keys Escape
+  finish 1
+  echo "A read that fails: told on the count line"
+fi
 
 # No list yet: the searcher's message and the offer to make the lists (on
 # Windows, Enter lists every fixed drive; elsewhere the lister command is
@@ -259,6 +323,76 @@ printf '\xEF\xBB\xBF%s\\readme.txt\n%s\\sub\n%s\\sub\\plan.txt\n' "$tree_name" "
 cmp "$made/file.txt" "$scratch/file.expected" || fail "file.txt made by the finder: $(cat -A "$made/file.txt")"
 echo "No list: Enter lists the folders and the search starts on the new lists"
 
+# Names that would act on the terminal (set its title, clear it, turn the
+# text around) reach it as "?": in the searcher's output on the terminal,
+# the finder's view and the path the finder prints. results.txt keeps every
+# byte.
+hostile=$scratch/hostile
+mkdir "$hostile"
+title_name='x\x1b]2;PWNED\x07\x1b[2Jy.txt'
+turned_name='invoice\xe2\x80\xaefdp.exe'
+c1_name='next\xc2\x9b7m.txt'
+# shellcheck disable=SC2059 # the names are formats
+printf "\xEF\xBB\xBF$title_name|C:\\\\t\\\\$title_name\r\n$turned_name|C:\\\\t\\\\$turned_name\r\n$c1_name|C:\\\\t\\\\$c1_name\r\n" \
+  >"$hostile/file_arranged.txt"
+printf '\r\n' >"$hostile/searchquery.txt"
+shown_title='C:\t\x?]2;PWNED??[2Jy.txt'
+shown_names=("$shown_title" 'C:\t\invoice?fdp.exe' 'C:\t\next?7m.txt')
+
+# on_terminal <folder> <program> [arguments...]: runs the program in a tmux
+# window with the terminal as its standard output, recording the terminal
+# settings before and after as start does.
+on_terminal() {
+  local folder=$1
+  shift
+  cat >"$scratch/run.sh" <<SCRIPT
+cd '$folder'
+stty -g >'$scratch/stty.before'
+$(printf '%q ' "${runner[@]}" "$@")
+echo \$? >'$scratch/exit_code'
+stty -g >'$scratch/stty.after'
+touch '$scratch/done'
+sleep 60
+SCRIPT
+  rm -f "$scratch/done"
+  [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket="finder-test-$$-$runs"
+  tmux -L "$socket" -f /dev/null new-session -d -s finder -x 80 -y 12 "bash '$scratch/run.sh'"
+}
+
+# shows_names_safely <label>: the screen holds each name with "?" for what
+# would act on the terminal, and no name set the window's title.
+shows_names_safely() {
+  for name in "${@:2}"; do waits_for "$name"; done
+  [ "$(tmux -L "$socket" display-message -p -t finder '#{pane_title}')" != PWNED ] ||
+    fail "$1: a name set the terminal's title"
+}
+
+on_terminal "$hostile" "$searcher"
+finish 0
+shows_names_safely "searcher" "${shown_names[@]}"
+line_end='\n'
+[ ${#runner[@]} -eq 0 ] || line_end='\r\n'
+# shellcheck disable=SC2059 # the names are formats
+printf "\xEF\xBB\xBFC:\\\\t\\\\$title_name${line_end}C:\\\\t\\\\$turned_name${line_end}C:\\\\t\\\\$c1_name${line_end}" \
+  >"$scratch/results.expected"
+cmp "$hostile/results.txt" "$scratch/results.expected" ||
+  fail "results.txt: $(cat -A "$hostile/results.txt")"
+echo "Names with controls: the searcher's output on the terminal shows them as ?, results.txt keeps them"
+
+on_terminal "$hostile" "$finder"
+waits_for " of 3"
+shows_names_safely "the finder's view" "${shown_names[@]}"
+keys pwned
+waits_for "1 of 3"
+keys Enter
+finish 0
+tmux -L "$socket" capture-pane -p -t finder | grep -qxF -- "$shown_title" ||
+  fail "the finder printed the path otherwise than '$shown_title'"
+shows_names_safely "the finder's printed path" "$shown_title"
+echo "Names with controls: the finder's view and printed path show them as ?"
+
 # Ctrl+Y copies the selected path: on a terminal through OSC 52, which tmux
 # takes with set-clipboard on; on Windows to the clipboard. The finder stays
 # open and says so. Ctrl+O and Ctrl+F answer in the view (off Windows: that
@@ -281,6 +415,31 @@ fi
 keys Escape
 finish 1
 echo "Ctrl+Y: the selected path copied, the finder still open"
+
+# A line of a list is data: Ctrl+O and Ctrl+F hand no program name, URL or
+# protocol to the system, and Ctrl+Y copies no path that holds control
+# characters (a bracketed paste ended early, a command and a carriage return
+# would run it when pasted in a shell); each says so in the view.
+refused=$scratch/refused
+mkdir "$refused"
+printf '\xEF\xBB\xBFx|calc\r\npaste|C:\\x\x1b[201~calc\r.txt\r\n' >"$refused/file_arranged.txt"
+start "$refused" " of 2"
+tmux -L "$socket" set -g set-clipboard on
+keys C-o
+waits_for 'Not opened: not a C:\... or \\server\share\... path.'
+keys C-y
+waits_for "Copied"
+keys C-f
+waits_for 'Not opened: not a C:\... or \\server\share\... path.'
+keys Down C-y
+waits_for "Not copied: the path holds control characters."
+if [ ${#runner[@]} -eq 0 ]; then
+  [ "$(tmux -L "$socket" show-buffer)" = calc ] ||
+    fail "tmux's clipboard holds '$(tmux -L "$socket" show-buffer | cat -A)', not the copy before"
+fi
+keys Escape
+finish 1
+echo "Ctrl+O and Ctrl+F: no program name opened; Ctrl+Y: no control character copied"
 
 # Ctrl+O on Windows: the shell runs the very file named "a & calc.exe" (a
 # program that writes the name it was started under beside itself), with
@@ -307,4 +466,46 @@ if [ -n "${OPENED_PROBE:-}" ]; then
   keys Escape
   finish 1
   echo "Ctrl+O: the file named 'a & calc.exe' opened as one argument"
+
+  # What Ctrl+O opens is the file the view shows, or nothing: not "a.exe"
+  # from the finder's folder for a line that names only that, not
+  # "setup.exe" for a name whose overlong NUL (C0 80) once cut it there.
+  names=$scratch/names
+  mkdir "$names"
+  cp "$OPENED_PROBE" "$names/a.exe"
+  cp "$OPENED_PROBE" "$names/setup.exe"
+  windows_names="Z:${names//\//\\}"
+  printf '\xEF\xBB\xBFx|a.exe\r\nsetup.exe\xC0\x80.txt|%s\\setup.exe\xC0\x80.txt\r\n' \
+    "$windows_names" >"$names/file_arranged.txt"
+  start "$names" " of 2"
+  keys C-o
+  waits_for 'Not opened: not a C:\... or \\server\share\... path.'
+  keys Down C-o
+  waits_for "Not opened: the path holds bytes that are no character."
+  sleep 2
+  [ ! -e "$names/opened_by.txt" ] || fail "Ctrl+O ran '$(cat "$names/opened_by.txt")'"
+  keys Escape
+  finish 1
+  echo "Ctrl+O: a program name and a name that is no text opened nothing"
+
+  # An 8-bit list as `dir /s /b > file.txt` writes it, in the console's code
+  # page (437 or 850 here, where 9A is "Ü"): the view shows "Übersicht.exe"
+  # and Ctrl+O opens that file.
+  oem=$scratch/oem
+  mkdir "$oem"
+  cp "$OPENED_PROBE" "$oem/$(printf '\xc3\x9c')bersicht.exe"
+  printf '\x9Abersicht.exe|%s\\\x9Abersicht.exe\r\n' "Z:${oem//\//\\}" >"$oem/file_arranged.txt"
+  start "$oem" " of 1"
+  waits_for "$(printf '\xc3\x9c')bersicht.exe"
+  keys C-o
+  waits_for "Opened."
+  for _ in $(seq 300); do
+    [ -s "$oem/opened_by.txt" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$oem/opened_by.txt" 2>/dev/null)" = "$(printf '\xc3\x9c')bersicht.exe" ] ||
+    fail "Ctrl+O ran '$(cat "$oem/opened_by.txt" 2>/dev/null)', not 'Übersicht.exe'"
+  keys Escape
+  finish 1
+  echo "Ctrl+O: a name of an 8-bit list opened as the view shows it"
 fi

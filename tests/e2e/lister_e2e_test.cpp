@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <stdlib.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -49,7 +50,7 @@ fs::path path_of(const std::string& utf8) {
 }
 
 // A tree to make: folders and files (relative paths with '/'), symbolic
-// links (Linux only: path and target), and the paths the source list holds
+// links to folders (path and target), and the paths the source list holds
 // below its root, in order, with '\'.
 struct tree_case {
   const char* what;
@@ -104,22 +105,91 @@ std::vector<tree_case> tree_cases() {
          {"bad\xFF", "Same", "same", "line\nbreak", "dir\xFE/f"},
          {},
          {"bad\xFF", "dir\xFE", "Same", "same", "dir\xFE\\f"}});
-    cases.push_back({"a link loop: links listed, never entered",
-                     {"a"},
-                     {"a/f"},
-                     {{"a/loop", ".."}, {"up", "a"}},
-                     {"a", "up", "a\\f", "a\\loop"}});
+    // Written as WSL shows such names to Windows; two names written alike
+    // keep the order of the names themselves ('|' before U+F07C).
+    cases.push_back(
+        {"characters Windows forbids written as their stand-ins U+F000 plus the character",
+         {"a|b"},
+         {"back\\slash.txt", "q\"<>*.txt", "a\uF07Cb", "a|b/in:side?.txt"},
+         {},
+         {"a\uF07Cb", "a\uF07Cb", "back\uF05Cslash.txt", "q\uF022\uF03C\uF03E\uF02A.txt",
+          "a\uF07Cb\\in\uF03Aside\uF03F.txt"}});
   }
+  // Under wine too, whose links are reparse points that give no tag.
+  cases.push_back({"a link loop: links listed, never entered",
+                   {"a"},
+                   {"a/f"},
+                   {{"a/loop", ".."}, {"up", "a"}},
+                   {"a", "up", "a\\f", "a\\loop"}});
   return cases;
+}
+
+#ifdef _WIN32
+// Under wine, runs the Unix program `program` (as "Z:\\bin\\ln") on
+// `file_name` (a Windows name, handed over as its Unix path) after
+// `arguments`, then waits until `file_name` exists when `made`, or is gone.
+// False elsewhere: nothing is run.
+bool run_unix_tool_under_wine(const wchar_t* program, const std::wstring& arguments,
+                              const fs::path& file_name, bool made) {
+  using unix_name_of = char* (*)(const wchar_t*);
+  // Through void*, as a function's type may not be cast to another's.
+  const auto unix_name = reinterpret_cast<unix_name_of>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  if (unix_name == nullptr) return false;
+  char* unix_path = unix_name(file_name.wstring().c_str());
+  if (unix_path == nullptr) return false;
+  std::wstring command = L"tool " + arguments + L" \"" + fs::u8path(unix_path).wstring() + L"\"";
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine neither waits for a Unix program nor gives its exit code.
+  const auto done = [&] {
+    return (GetFileAttributesW(file_name.wstring().c_str()) != INVALID_FILE_ATTRIBUTES) == made;
+  };
+  for (int tries = 0; tries < 200 && !done(); ++tries) Sleep(50);
+  return true;
+}
+#endif
+
+// Makes `link`, a symbolic link to the folder `target`. Wine cannot make
+// one itself: there Unix's ln makes it, which wine then shows as a reparse
+// point.
+void make_folder_link(const std::string& target, const fs::path& link) {
+#ifdef _WIN32
+  const std::wstring arguments = L"-s \"" + path_of(target).wstring() + L"\"";
+  if (run_unix_tool_under_wine(L"Z:\\bin\\ln", arguments, link, true)) {
+    EXPECT_NE(GetFileAttributesW(link.wstring().c_str()), INVALID_FILE_ATTRIBUTES) << link;
+    return;
+  }
+#endif
+  fs::create_directory_symlink(path_of(target), link);
+}
+
+// Takes away the links of `tree`, which the scratch folder's removal cannot
+// under wine.
+void remove_folder_links(const fs::path& root, const tree_case& tree) {
+  for (const auto& link : tree.links) {
+#ifdef _WIN32
+    if (run_unix_tool_under_wine(L"Z:\\bin\\rm", L"-f", root / path_of(link.first), false)) {
+      continue;
+    }
+#endif
+    fs::remove(root / path_of(link.first));
+  }
 }
 
 void make_tree(const fs::path& root, const tree_case& tree) {
   fs::create_directories(root);
   for (const std::string& folder : tree.folders) fs::create_directories(root / path_of(folder));
   for (const std::string& file : tree.files) testing_support::write_file(root / path_of(file), "x");
-  for (const auto& link : tree.links) {
-    fs::create_directory_symlink(path_of(link.second), root / path_of(link.first));
-  }
+  for (const auto& link : tree.links) make_folder_link(link.second, root / path_of(link.first));
 }
 
 // The argument naming folder `root`, with a final separator when asked.
@@ -175,6 +245,7 @@ TEST(ListerTrees, WritesEveryPathInListingOrderWithAnyNumberOfThreads) {
       EXPECT_FALSE(dir.exists("file.txt.partial"));
       EXPECT_FALSE(dir.exists("lister_skipped.txt"));
     }
+    remove_folder_links(root, tree);
   }
   set_threads("0");
 }
@@ -203,6 +274,23 @@ TEST(ListerTrees, ATreeWiderThanTheReadAheadListsInOrderWithAnyNumberOfThreads) 
     EXPECT_TRUE(dir.read("file.txt") == expected_list(root, expected));
   }
   set_threads("0");
+}
+
+// Listing the folder the lists are written to (on Windows the usual case:
+// every fixed drive, from a folder on one of them): the lists being made
+// are not in them.
+TEST(ListerTrees, TheListsBeingMadeAreNotListed) {
+  scratch_dir dir;
+  make_tree(dir / "sub", {"", {}, {"a.txt"}, {}, {}});
+  ASSERT_EQ(run_lister(dir, {root_argument(dir.path(), false)}).exit_code, 0);
+  EXPECT_EQ(dir.read("file.txt"), expected_list(dir.path(), {"sub", "sub\\a.txt"}));
+  // The old lists are files like any other; a file named as a list being
+  // made, in another folder, is listed too.
+  testing_support::write_file(dir / "sub" / "file.txt.partial", "x");
+  ASSERT_EQ(run_lister(dir, {root_argument(dir.path(), false)}).exit_code, 0);
+  EXPECT_EQ(dir.read("file.txt"),
+            expected_list(dir.path(), {"file.txt", "file_arranged.txt", "sub", "sub\\a.txt",
+                                       "sub\\file.txt.partial"}));
 }
 
 TEST(ListerTrees, AFolderGivenWithAFinalSeparatorListsTheSame) {
@@ -240,6 +328,30 @@ TEST(ListerFailures, AMissingFolderLeavesTheOldListsAsTheyWere) {
   EXPECT_EQ(dir.read("file_arranged.txt"), "old arranged\n");
   EXPECT_FALSE(dir.exists("file.txt.partial"));
   EXPECT_FALSE(dir.exists("file_arranged.txt.partial"));
+}
+
+// A list that cannot be replaced (a folder in its place here; on Windows
+// mostly a file another program holds): the other one, already replaced or
+// not, is the old one again, and nothing is left behind.
+TEST(ListerFailures, ANewPairThatCannotReplaceTheOldOneLeavesTheOldPair) {
+  for (const std::string held : {"file.txt", "file_arranged.txt"}) {
+    SCOPED_TRACE(held + " cannot be replaced");
+    scratch_dir dir;
+    make_tree(dir / "tree", {"", {}, {"a.txt"}, {}, {}});
+    dir.write("file.txt", "old list\n");
+    dir.write("file_arranged.txt", "old arranged\n");
+    fs::remove(dir / held);
+    fs::create_directories(dir / held / "inside");
+    const run_result run = run_lister(dir, {root_argument(dir / "tree", false)});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(fs::is_directory(dir / held));
+    const std::string other = held == "file.txt" ? "file_arranged.txt" : "file.txt";
+    EXPECT_EQ(dir.read(other), other == "file.txt" ? "old list\n" : "old arranged\n");
+    for (const char* leftover :
+         {"file.txt.partial", "file_arranged.txt.partial", "file_arranged.txt.old"}) {
+      EXPECT_FALSE(dir.exists(leftover)) << leftover;
+    }
+  }
 }
 
 TEST(ListerFailures, AWrongCommandLineIsAUsageError) {
@@ -354,6 +466,105 @@ TEST(ListerTrees, MountPointsAreListedNotEntered) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(bound);
   EXPECT_EQ(dir.read("file.txt"), mark + "C:\\disk\nC:\\loop\nC:\\plain\nC:\\plain\\f\n");
+}
+
+// Runs the lister through a shell that first runs `setup` (a shell
+// command), keeping the summary it writes to standard error in summary.txt.
+run_result run_lister_in_shell(const scratch_dir& dir, const std::string& setup,
+                               const std::string& argument) {
+  return testing_support::run_program(
+      "/bin/sh", dir.path(), "",
+      {"-c", setup + "; exec \"$0\" \"$1\" 2>summary.txt", LISTER_PATH, argument});
+}
+
+TEST(ListerTrees, TheSummaryCountsNamesWrittenWithStandInsAndNamesLeftOut) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  make_tree(root, {"", {"a|b"}, {"x:y", "a|b/c", "plain", "line\n|break"}, {}, {}});
+  ASSERT_EQ(run_lister_in_shell(dir, "true", root_argument(root, false)).exit_code, 0);
+  const std::string summary = dir.read("summary.txt");
+  EXPECT_NE(summary.find(" 2 names with characters Windows forbids (\\ : * ? \" < > |) written "
+                         "with WSL's stand-ins (U+F000 plus the character). 1 name with a line "
+                         "break left out.\n"),
+            std::string::npos)
+      << summary;
+}
+
+// Makes `levels` folders called `name`, each in the one before, in `root`,
+// and a file in the last; through descriptors, as their paths outgrow what
+// the system takes in one. Returns the paths listed below `root`.
+std::vector<std::string> make_deep_chain(const fs::path& root, const std::string& name,
+                                         int levels) {
+  std::vector<std::string> listed;
+  std::string path;
+  int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < levels; ++level) {
+    mkdirat(folder, name.c_str(), 0700);
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(folder);
+    folder = next;
+    path += (level == 0 ? "" : "\\") + name;
+    listed.push_back(path);
+  }
+  close(openat(folder, "bottom.txt", O_CREAT | O_WRONLY, 0600));
+  close(folder);
+  listed.push_back(path + "\\bottom.txt");
+  return listed;
+}
+
+// Folders whose paths are longer than the system takes (4,096 bytes) are
+// read like any other: each is opened from its parent.
+TEST(ListerTrees, FoldersDeeperThanTheLongestPathAreListed) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  fs::create_directories(root);
+  const std::vector<std::string> expected = make_deep_chain(root, std::string(200, 'n'), 25);
+  ASSERT_GT(expected.back().size(), 5000u);
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(std::string("threads: ") + threads);
+    set_threads(threads);
+    EXPECT_EQ(run_lister(dir, {root_argument(root, false)}).exit_code, 0);
+    EXPECT_TRUE(dir.read("file.txt") == expected_list(root, expected));
+    EXPECT_FALSE(dir.exists("lister_skipped.txt"));
+  }
+  set_threads("0");
+  // The scratch folder's own removal goes by paths, too long here.
+  std::system(("rm -rf '" + root.string() + "'").c_str());
+}
+
+// The listing of a comb `levels` deep below `prefix`: at each level a
+// folder d that goes on and a folder s that holds a file f.
+void comb_listing(const std::string& prefix, int levels, std::vector<std::string>* listed) {
+  if (levels == 0) return;
+  listed->push_back(prefix + "d");
+  listed->push_back(prefix + "s");
+  comb_listing(prefix + "d\\", levels - 1, listed);
+  listed->push_back(prefix + "s\\f");
+}
+
+// A walk that would keep more folders open than the process may open
+// descriptors (each level's s waits while d's subtree is read) lists the
+// same: past its share, a folder is opened from the nearest one kept open.
+TEST(ListerTrees, AWalkWithFewDescriptorsListsEverything) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  std::string chain;
+  for (int level = 0; level < 60; ++level) {
+    fs::create_directories(root / chain / "s");
+    testing_support::write_file(root / chain / "s" / "f", "x");
+    chain += "d/";
+    fs::create_directories(root / chain);
+  }
+  std::vector<std::string> expected;
+  comb_listing("", 60, &expected);
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(std::string("threads: ") + threads);
+    set_threads(threads);
+    EXPECT_EQ(run_lister_in_shell(dir, "ulimit -n 32", root_argument(root, false)).exit_code, 0);
+    EXPECT_TRUE(dir.read("file.txt") == expected_list(root, expected)) << dir.read("summary.txt");
+    EXPECT_FALSE(dir.exists("lister_skipped.txt"));
+  }
+  set_threads("0");
 }
 
 // Interrupted while it writes (Ctrl+C): the old lists stay, the partial ones

@@ -2,6 +2,11 @@
 #include "toolkit/lines.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 
@@ -16,8 +21,27 @@ constexpr std::size_t utf16_piece_size = std::size_t{1} << 16;
 }  // namespace
 
 std::FILE* open_list_file(const char* path) {
+#ifdef _WIN32
+  // Shared for deletion too: a list being read can be replaced all the same
+  // (the lister, the arranger), and this reader goes on with the old one.
+  const HANDLE handle =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "rb");
+  if (file == nullptr) {
+    _close(descriptor);
+    return nullptr;
+  }
+#else
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return nullptr;
+#endif
   struct stat info;
   if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
     std::fclose(file);

@@ -28,19 +28,46 @@ struct action_outcome {
   std::string message;
 };
 
+// Why the finder does not hand `path` to the system to open it or its folder,
+// or empty when it does. A line of a list is data, not a command: only a
+// path on a drive (a letter, ":", "\", and no ":" after that) or on a share
+// ("\\server\share", then "\" or nothing; no ":") opens, never a program
+// name, a URL or another protocol; and only a path whose every byte reads
+// as a character, so that the name opened is the name shown.
+// Example: refusal_to_open({"C:\\a & calc.exe", true}) => ""
+// Example: refusal_to_open({"calc", true})
+//          => "Not opened: not a C:\\... or \\\\server\\share\\... path."
+std::string refusal_to_open(const held_path& path);
+
+// Why the finder does not copy `path`, or empty when it does: a control
+// character in it (C0, DEL, C1, or a byte 80-9F that reads as no character)
+// would act when the text is pasted, in a shell, say.
+// Example: refusal_to_copy({"C:\\a\x1b[201~b", true})
+//          => "Not copied: the path holds control characters."
+std::string refusal_to_copy(const held_path& path);
+
+// Appends the UTF-16 that the system is handed for `path` to *out: WTF-8 in
+// a Unicode list, eight_bit_characters in an 8-bit one. False when a byte
+// of it reads as no character (it then becomes U+FFFD, as the view shows it).
+// Example: utf16_path({"C:\\\xC3\x9C", true}, &out) => true, out == u"C:\\\u00DC"
+// Example: utf16_path({"C:\\a\xC0\x80", true}, &out) => false
+bool utf16_path(const held_path& path, std::u16string* out);
+
 class opener {
  public:
   virtual ~opener() = default;
 
   // Opens the file (or folder) at `path` with the program the system has
   // for it, as a double click would. The path goes to the system as one
-  // argument, never through a command line.
+  // argument, never through a command line. Callers pass only paths that
+  // refusal_to_open lets through, and so for open_folder.
   virtual action_outcome open_file(const held_path& path) = 0;
 
   // Opens the folder that holds `path`, with `path` selected in it.
   virtual action_outcome open_folder(const held_path& path) = 0;
 
-  // Puts the text of `path` on the clipboard.
+  // Puts the text of `path` on the clipboard; callers pass only paths that
+  // refusal_to_copy lets through.
   virtual action_outcome copy_path(const held_path& path) = 0;
 };
 

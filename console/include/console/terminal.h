@@ -2,12 +2,13 @@
 // /dev/tty in raw mode on Linux and the like, CONIN$ and CONOUT$ on Windows,
 // whatever standard input and output are redirected to. While it is open the
 // program has the whole window (the alternate screen). Every way out gives
-// the terminal back as it was: closing it, exit, a signal that ends the
-// program (faults included; the program still ends as the signal says), an
-// exception that no thread catches, abort(), a closed console window.
-// Ctrl+Z (SIGTSTP) gives it back while the program is stopped; when the
-// program continues it takes the terminal again and next_event reports a
-// resize, so that the program redraws at once.
+// the terminal back as it was: closing it, exit, every signal whose default
+// action ends the program (faults and a stack overflow included; the program
+// still ends as the signal says), an exception that no thread catches,
+// abort(), a closed console window. Ctrl+Z (SIGTSTP) gives it back while the
+// program is stopped, and while it then runs in the background (bg); once the
+// program is in the foreground again (fg) it takes the terminal back and
+// next_event reports a resize, so that the program redraws at once.
 #ifndef CONSOLE_TERMINAL_H_
 #define CONSOLE_TERMINAL_H_
 
@@ -46,12 +47,16 @@ class terminal {
   terminal_size size() const;
 
   // Sends a frame of UTF-8 text with VT sequences in one write. Returns false
-  // when the terminal took not all of it.
+  // when the terminal took not all of it. While the terminal is given back
+  // (after Ctrl+Z) the frame is dropped and true returned: the resize that
+  // next_event reports on taking it back asks for the whole view again.
   bool write(const std::string& frame);
 
   // Waits up to `timeout_ms` (negative: without end) for a key or a change
-  // of the window's size (also reported after a stop with Ctrl+Z, when the
-  // whole screen must be drawn again). A stop with Ctrl+Z happens in here.
+  // of the window's size (also reported after a stop with Ctrl+Z, once the
+  // program is in the foreground again, when the whole screen must be drawn
+  // again). A stop with Ctrl+Z happens in here; in the background after it
+  // no key is read, and a timeout may come early, after 100 ms.
   terminal_event next_event(int timeout_ms);
 
   // Leaves raw mode and the alternate screen now, as the destructor would;

@@ -12,20 +12,20 @@
 #include <cstring>
 
 #include "console/opener.h"
-#include "engine/wtf8.h"
 
 namespace console {
 namespace {
 
-// The UTF-16 of a path as the list holds it.
-std::wstring wide_path(const held_path& path) {
-  if (path.unicode) return engine::from_wtf8(std::string(path.bytes));
-  const int size = static_cast<int>(path.bytes.size());
-  const int count = MultiByteToWideChar(CP_ACP, 0, path.bytes.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(count), L'\0');
-  if (count > 0) MultiByteToWideChar(CP_ACP, 0, path.bytes.data(), size, &wide[0], count);
-  return wide;
+// The UTF-16 of a path as the view shows it; false when a byte of it reads
+// as no character, so that no other name than the one shown is used.
+bool wide_path(const held_path& path, std::wstring* wide) {
+  std::u16string units;
+  const bool clean = utf16_path(path, &units);
+  wide->assign(units.begin(), units.end());
+  return clean;
 }
+
+constexpr char not_characters[] = "the path holds bytes that are no character.";
 
 // Why the shell could not open a path, from ShellExecuteExW's hInstApp.
 std::string shell_error(INT_PTR code) {
@@ -71,8 +71,9 @@ class shell_opener : public opener {
   }
 
   action_outcome open_file(const held_path& path) override {
+    std::wstring file;
+    if (!wide_path(path, &file)) return {false, std::string("Not opened: ") + not_characters};
     start_com();
-    const std::wstring file = wide_path(path);
     // The default verb, the path as the file and no parameters. A console
     // program gets a console of its own instead of drawing over the view.
     SHELLEXECUTEINFOW request{};
@@ -88,8 +89,9 @@ class shell_opener : public opener {
   }
 
   action_outcome open_folder(const held_path& path) override {
+    std::wstring file;
+    if (!wide_path(path, &file)) return {false, std::string("Not opened: ") + not_characters};
     start_com();
-    const std::wstring file = wide_path(path);
     PIDLIST_ABSOLUTE item = nullptr;
     if (FAILED(SHParseDisplayName(file.c_str(), nullptr, &item, 0, nullptr)) || item == nullptr)
       return {false, "Could not open its folder: it is not there."};
@@ -100,7 +102,8 @@ class shell_opener : public opener {
   }
 
   action_outcome copy_path(const held_path& path) override {
-    const std::wstring text = wide_path(path);
+    std::wstring text;
+    if (!wide_path(path, &text)) return {false, std::string("Not copied: ") + not_characters};
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (memory == nullptr) return {false, "Could not copy the path: out of memory."};

@@ -15,6 +15,7 @@
 
 #include "console/terminal.h"
 #include "console_painter.h"
+#include "toolkit/detail/utf8.h"
 
 namespace console {
 namespace {
@@ -46,11 +47,8 @@ struct saved_console {
 } opened;
 
 std::wstring to_utf16(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+  std::wstring wide;
+  utf8::append_wtf8_as_utf16(text, &wide);
   return wide;
 }
 

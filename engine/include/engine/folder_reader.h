@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,18 @@ struct list_root {
   std::string written;  // UTF-8 (WTF-8 for names that are not valid UTF-16)
 };
 
-// One entry of a folder: its name's bytes as written to the list, and
-// whether the walk goes into it.
+// One entry of a folder: its name's bytes as written to the list, the name
+// the system knows it by, and whether the walk goes into it.
 struct folder_entry {
-  std::uint32_t name_at;    // offset of the name in folder_listing::names
-  std::uint32_t name_size;  // its length in bytes
-  bool enter;               // a folder that is neither a link nor a mount point
-  bool is_folder;           // any folder, links to folders on Windows included
+  std::uint32_t name_at;      // offset of the written name in folder_listing::names
+  std::uint32_t name_size;    // its length in bytes
+  std::uint32_t native_at;    // offset of the system's name; name_at when the two are one
+  std::uint32_t native_size;  // its length in bytes
+  bool enter;                 // a folder that is neither a link nor a mount point
+  bool is_folder;             // any folder, links to folders on Windows included
+  // Whether the written name differs from the system's (Linux: a character
+  // Windows forbids written as its stand-in, see windows_name.h).
+  bool renamed() const { return native_at != name_at; }
 };
 
 // A folder's entries, "." and ".." left out, in the order the system gave.
@@ -49,16 +56,38 @@ enum class folder_status {
 // listed, not entered.
 using volume_id = std::uint64_t;
 
-// Reads the folder at `native_path` into *listing (cleared first) and sets
-// *volume to its volume. A folder on another volume than `parent_volume`
-// (unless that is 0) comes back read and empty: a mount point is not
-// entered. Safe to call from many threads at once.
-folder_status read_folder(const std::string& native_path, volume_id parent_volume,
-                          folder_listing* listing, volume_id* volume);
+// A folder the walk keeps open while folders below it wait to be read, so
+// that they are opened from it (Linux only; defined there).
+class open_folder;
 
-// The native path of entry `name` of the folder at `folder`.
-// Example (Linux): join_native("/mnt/c", "a") => "/mnt/c/a"; join_native("", "a") => "/a"
-std::string join_native(const std::string& folder, const char* name, std::size_t size);
+// Where the walk finds a folder. Linux: `path` below the open folder `from`,
+// one name when that is its parent, several joined by '/' when the parent
+// could not be kept open (each opened in turn, no link followed); without
+// `from`, a folder given, by its path. Windows: the full path, in WTF-8;
+// `from` is null.
+struct folder_place {
+  std::shared_ptr<open_folder> from;
+  std::string path;
+};
+
+// Reads the folder at `place` into *listing (cleared first), sets *volume
+// to its volume and *below to the place its subfolders are found from (see
+// subfolder_place): on Linux the folder itself, kept open while *below or a
+// copy of it lives, as long as the walk keeps fewer open folders than the
+// system allows it (half its descriptors, at most 1,024), else the way to it
+// from the nearest folder kept. A folder on another volume than
+// `parent_volume` (unless that is 0) comes back read and empty: a mount
+// point is not entered. A folder found in the walk (parent_volume not 0) is
+// never reached through a link, even one that took its place since its
+// parent was read; a folder given is. Safe to call from many threads at once.
+folder_status read_folder(const folder_place& place, volume_id parent_volume,
+                          folder_listing* listing, volume_id* volume, folder_place* below);
+
+// The place of the subfolder called `name` (the system's name, as
+// folder_entry::native_at gives it) of the folder whose subfolders are found
+// from `below`.
+// Example (Windows): subfolder_place({nullptr, "C:\\a"}, "b", 1) => {nullptr, "C:\\a\\b"}
+folder_place subfolder_place(const folder_place& below, const char* name, std::size_t size);
 
 // The folders a command line names (its arguments after the program's name,
 // the program's own options already handled). Linux: each argument is
@@ -75,12 +104,53 @@ bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* ro
 std::vector<list_root> fixed_drive_roots();
 
 // Puts the complete file `from` in the place of `to`, replacing any file
-// there in one step. Returns false when it could not.
+// there in one step. Returns false when it could not. On Windows a reader
+// that lets others delete the file it reads (as the finder and the searcher
+// do) does not stand in the way where the system renames with POSIX
+// semantics; a file another program holds is tried again for a few seconds.
 bool replace_file(const char* from, const char* to);
 
+// Opens `path` for writing from its start, unbuffered, as a list being made
+// (on Windows so that it can be deleted while open). Null when it cannot.
+std::FILE* open_partial_file(const char* path);
+
+// Writes `file` through to the disk (its buffers, then the system's), so that
+// a list put in place is never found empty after a power cut. False on failure.
+bool flush_to_disk(std::FILE* file);
+
+// Makes `link_path` a second name of the file at `path` (a hard link), after
+// taking away any file of that name. False when it could not: no file at
+// `path`, or a file system without hard links.
+bool link_file(const char* path, const char* link_path);
+
+// One file on its volume (Linux: device and inode; Windows: volume serial
+// number and file index), whatever path leads to it.
+struct file_identity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const file_identity& other) const {
+    return volume == other.volume && file == other.file;
+  }
+};
+
+// Sets *identity to that of the open `file`, or of the file at `place` (as
+// subfolder_place gives it for a folder's entry; a link itself, not what it
+// points to). False when it cannot be told.
+bool identify_open_file(std::FILE* file, file_identity* identity);
+bool identify_file(const folder_place& place, file_identity* identity);
+
 // From now on, Ctrl+C (and on Windows closing the console window) sets
-// *requested instead of ending the program at once.
-void catch_interruptions(std::atomic<bool>* requested);
+// *requested instead of ending the program at once. A second one (while
+// *requested is set) takes away the files on_second_interruption names,
+// writes `last_words` to standard error and ends the program at once with
+// exit status 1, however long a folder keeps a reader waiting.
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words);
+
+// What a second interruption does from now on: with `end_at_once` it takes
+// away `leftovers` (two paths at most) and ends the program; without, it is
+// only noted as the first was (while the lists are being put in place, which
+// must not be cut short).
+void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers);
 
 // Whether standard error is a terminal or console, where a progress line
 // may be redrawn.

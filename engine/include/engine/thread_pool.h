@@ -19,7 +19,8 @@ namespace engine {
 
 class thread_pool {
  public:
-  // Starts up to `wanted` threads through `start`, fewer where it throws.
+  // Starts up to `wanted` threads through `start`, fewer where it throws
+  // (std::system_error or std::bad_alloc).
   thread_pool(unsigned wanted, const thread_starter& start);
   // Runs no task that has not started, waits for those that have.
   ~thread_pool();

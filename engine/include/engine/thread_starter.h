@@ -9,7 +9,8 @@
 namespace engine {
 
 // Starts a thread that runs `work`; throws std::system_error when the
-// system cannot start one, as std::thread does.
+// system cannot start one, or std::bad_alloc without memory for it, as
+// std::thread does.
 using thread_starter = std::function<std::thread(std::function<void()> work)>;
 
 // The usual starter: a std::thread.

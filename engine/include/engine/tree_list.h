@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/folder_reader.h"
@@ -31,12 +32,15 @@ struct list_progress {
 // How a listing ended.
 struct list_outcome {
   bool written = false;                 // both lists replaced the old ones
+  bool old_lists_kept = true;           // when not written: the old ones are as they were
   bool interrupted = false;             // *cancel was set before they could be
   std::uint64_t folders = 0;            // folders listed
   std::uint64_t files = 0;              // files listed
   std::vector<std::string> unreadable;  // written paths of folders not read
   std::uint64_t left_out = 0;           // names with a line break in them, not listed
-  std::string error;                    // why the lists were not written, when not
+  std::uint64_t renamed = 0;            // names written with stand-ins (windows_name.h)
+  std::string error;                    // why the lists were not written, when not; and what is on
+                                        // disk when the old lists were not kept
 };
 
 // Where the lists go and how the walk runs.
@@ -50,6 +54,10 @@ struct list_request {
   std::function<void(const list_progress&)> on_progress;
   unsigned progress_interval_ms = 250;
   const std::atomic<bool>* cancel = nullptr;  // stops the walk when set
+  // Starts a reading thread (std::thread when null); may throw
+  // std::system_error as std::thread does, and the walk goes on with the
+  // threads it got, down to the calling thread alone.
+  std::function<std::thread(std::function<void()> work)> start_thread;
 };
 
 // Lists every folder and file below each root, the roots themselves left
@@ -58,13 +66,17 @@ struct list_request {
 // of its root, a backslash and the names below it joined by backslashes.
 // Writes the source list (UTF-8 mark, one path per line, engine::line_end
 // after each) and the arranged list of it (byte for byte what the arranger
-// writes from it) under temporary names beside them, and puts both in place
-// only when both are complete; on any failure or cancel the files at
-// list_path and arranged_path stay as they were. Links and junctions are
+// writes from it) under temporary names beside them (never listed
+// themselves), flushes both to the disk and puts both in place only when both
+// are complete (replace_list_pair, list_pair.h); on any failure or cancel the
+// files at list_path and arranged_path stay as they were, unless the old
+// arranged list could not be put back (outcome.old_lists_kept false). Links and junctions are
 // listed and not entered, nor are mount points; an unreadable folder is
 // listed, not entered, and named in the outcome; a folder gone during the
 // walk is listed and not entered. A name the lines cannot hold (a line feed
-// in it, or a final carriage return; Linux only) is left out and counted. The bytes written do not
+// in it, or a final carriage return; Linux only) is left out and counted; a
+// character Windows forbids in a name (Linux only) is written as its
+// stand-in (windows_name.h) and the name counted. The bytes written do not
 // depend on the number of threads. Example: roots {{"/t", "C:"}} over /t/b/c.txt and /t/A => lines
 // "C:\A", "C:\b", "C:\b\c.txt"
 list_outcome list_trees(const list_request& request);

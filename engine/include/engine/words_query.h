@@ -49,6 +49,20 @@ struct words_span {
 // Example: parse_words("*.pdf !draft") => {*, ".pdf"} on the name; negated {"draft"}
 std::vector<words_term> parse_words(const std::string& query_line);
 
+// A text that two terms share exactly when they are the same term: the same
+// negation and the same alternatives in the same order, each on the same part
+// with the same pieces. Its size is linear in the term's.
+// Example: words_term_key(parse_words("\"a\"")[0]) == words_term_key(parse_words("a")[0])
+std::string words_term_key(const words_term& term);
+
+// The terms with each judged once: a term the same as an earlier one (by
+// words_term_key) is dropped, and so is an alternative the same as an
+// earlier one of its term. No entry is judged otherwise: every term must
+// match, and a term matches when any alternative does. Linear in the terms'
+// size, the order of those kept unchanged.
+// Example: unique_terms(parse_words("a b|b a")) => {"a"}, {"b"}
+std::vector<words_term> unique_terms(std::vector<words_term> terms);
+
 // How one alternative is compared, made once from its pieces. Characters
 // are compared folded: a byte with A-Z lower-cased in an 8-bit list; in a
 // Unicode list a character under simple case folding, an invalid byte as
@@ -90,6 +104,7 @@ class words_query {
   // either case and `?` takes one byte.
   words_query(const std::string& query_line, bool unicode);
 
+  // The query's terms, each once (unique_terms).
   const std::vector<words_term>& terms() const { return terms_; }
   bool unicode() const { return unicode_; }
 

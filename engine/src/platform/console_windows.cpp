@@ -1,12 +1,14 @@
 // Standard output on Windows: the bytes go straight to the handle in one
 // write, and Unicode text reaches a real console through its wide-character
-// output.
+// output; a console gets no character that would act on it.
 #include <windows.h>
 
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "engine/output.h"
+#include "engine/terminal_text.h"
 #include "toolkit/detail/utf8.h"
 
 namespace engine {
@@ -34,17 +36,18 @@ std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limi
   if (size <= limit) return size;
   std::size_t cut = limit;
   // Step back over at most three continuation bytes to the start of a sequence.
-  for (int i = 0; i < 3 && toolkit::utf8::is_continuation(data[cut]); ++i) --cut;
+  for (int i = 0; i < 3 && utf8::is_continuation(data[cut]); ++i) --cut;
   return cut;
 }
 
 bool write_console_utf8(HANDLE console, const char* data, std::size_t size) {
-  std::vector<wchar_t> wide(console_chunk);
+  std::wstring wide;
   while (size > 0) {
     const std::size_t take = whole_sequences(data, size, console_chunk);
-    const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide.data(),
-                                          static_cast<int>(wide.size()));
-    if (count <= 0) return false;
+    // A byte that is no character shows as U+FFFD.
+    wide.clear();
+    utf8::append_wtf8_as_utf16(std::string_view(data, take), &wide);
+    const int count = static_cast<int>(wide.size());
     for (int done = 0; done < count;) {
       DWORD written = 0;
       if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(count - done), &written,
@@ -69,9 +72,16 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
-  const bool console = GetConsoleMode(out, &mode) != 0;
-  if (console && utf8) return write_console_utf8(out, data, size);
-  return write_all(out, data, size, console ? console_chunk : file_chunk);
+  if (GetConsoleMode(out, &mode) == 0) return write_all(out, data, size, file_chunk);
+  const std::string_view lines(data, size);
+  std::string shown;
+  if (!terminal_lines_unchanged(lines, utf8)) {
+    shown = terminal_lines(lines, utf8);
+    data = shown.data();
+    size = shown.size();
+  }
+  if (utf8) return write_console_utf8(out, data, size);
+  return write_all(out, data, size, console_chunk);
 }
 
 }  // namespace engine

@@ -1,20 +1,62 @@
 // The lister's system side on Linux: folders read with getdents64, the kind
 // of each entry taken from the entry itself, a stat only per folder (its
-// volume) and for an entry whose kind the file system does not give.
+// volume) and for an entry whose kind the file system does not give. Each
+// folder is opened from its parent, kept open while its subfolders wait, so
+// no path grows past the system's limit and no link is followed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/folder_reader.h"
+#include "engine/windows_name.h"
 
 namespace engine {
+namespace {
+
+// How many folders the walk keeps open at most: half the descriptors the
+// process may open, so that the rest of the program keeps its share, and no
+// more than 1,024 (as many as may be read ahead of the writer).
+int kept_folder_limit() {
+  static const int limit = [] {
+    struct rlimit descriptors;
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY) {
+      return 1024;
+    }
+    return static_cast<int>(std::min<rlim_t>(descriptors.rlim_cur / 2, 1024));
+  }();
+  return limit;
+}
+
+std::atomic<int> kept_folders{0};
+
+}  // namespace
+
+// A folder's descriptor, closed when the last place that refers to it goes.
+class open_folder {
+ public:
+  explicit open_folder(int descriptor) : descriptor_(descriptor) {}
+  open_folder(const open_folder&) = delete;
+  open_folder& operator=(const open_folder&) = delete;
+  ~open_folder() {
+    close(descriptor_);
+    kept_folders.fetch_sub(1);
+  }
+  int descriptor() const { return descriptor_; }
+
+ private:
+  const int descriptor_;
+};
+
 namespace {
 
 // The kernel's directory entry, as getdents64 writes it.
@@ -60,22 +102,86 @@ bool volume_of(int folder, volume_id* volume) {
   return true;
 }
 
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens the folder at `path` below the open folder `from`, name by name,
+// following no link; the folders on the way are only passed through.
+// Returns the descriptor, or -1 with errno set.
+int open_by_names(int from, const std::string& path) {
+  int at = from;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', begin);
+    const bool last = slash == std::string::npos;
+    const std::string name = path.substr(begin, last ? std::string::npos : slash - begin);
+    const int flags =
+        last ? folder_flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int next = openat(at, name.c_str(), flags);
+    const int error = errno;
+    if (at != from) close(at);
+    errno = error;
+    if (next < 0 || last) return next;
+    at = next;
+    begin = slash + 1;
+  }
+}
+
+// Opens the folder at `place`: a folder given by its path, following a
+// link there; any other from its open folder, following none. Returns the
+// descriptor, or -1 with errno set.
+int open_place(const folder_place& place) {
+  if (place.from == nullptr) {
+    return open(place.path.empty() ? "/" : place.path.c_str(), folder_flags);
+  }
+  if (place.path.find('/') == std::string::npos) {
+    return openat(place.from->descriptor(), place.path.c_str(), folder_flags | O_NOFOLLOW);
+  }
+  return open_by_names(place.from->descriptor(), place.path);
+}
+
+// Where the subfolders of the folder at `place`, open as `folder`, are
+// found from: the folder itself when it may be kept open (it then is),
+// else the way to it from the folder `place` starts at.
+folder_place place_below(const folder_place& place, int* folder) {
+  const bool given = place.from == nullptr;
+  if (kept_folders.fetch_add(1) < kept_folder_limit() || given) {
+    folder_place below{std::make_shared<open_folder>(*folder), std::string()};
+    *folder = -1;
+    return below;
+  }
+  kept_folders.fetch_sub(1);
+  return place;
+}
+
 std::atomic<bool>* interruption_flag = nullptr;
 
+// What a second interruption does, set outside the signal handler and read
+// in it: only fixed buffers and a lock-free flag, so that the handler may.
+enum second_interruption : int { end_now, hold_on };
+std::atomic<int> second_interruption_mode{end_now};
+constexpr int max_leftovers = 2;
+char leftover_paths[max_leftovers][4096];
+int leftover_count = 0;
+char last_words_text[512];
+std::size_t last_words_size = 0;
+
 extern "C" void note_interruption(int) {
-  if (interruption_flag != nullptr) interruption_flag->store(true);
+  if (interruption_flag == nullptr) return;
+  if (!interruption_flag->exchange(true) || second_interruption_mode.load() != end_now) return;
+  // The second one: the user will not wait for a folder that does not answer.
+  for (int i = 0; i < leftover_count; ++i) unlink(leftover_paths[i]);
+  const ssize_t written = write(STDERR_FILENO, last_words_text, last_words_size);
+  static_cast<void>(written);
+  _exit(1);
 }
 
 }  // namespace
 
-folder_status read_folder(const std::string& native_path, volume_id parent_volume,
-                          folder_listing* listing, volume_id* volume) {
+folder_status read_folder(const folder_place& place, volume_id parent_volume,
+                          folder_listing* listing, volume_id* volume, folder_place* below) {
   listing->clear();
-  // A folder given is followed where it is a link; one found in the walk,
-  // which its entry said is no link, is never (it may have become one since).
-  const int no_link = parent_volume != 0 ? O_NOFOLLOW : 0;
-  const int folder = open(native_path.empty() ? "/" : native_path.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | no_link);
+  *below = folder_place();
+  int folder = open_place(place);
   if (folder < 0) return status_of_error(errno);
   if (!volume_of(folder, volume)) {
     close(folder);
@@ -103,19 +209,29 @@ folder_status read_folder(const std::string& native_path, volume_id parent_volum
       const bool is_folder = entry->d_type == DT_DIR ||
                              (entry->d_type == DT_UNKNOWN && stat_says_folder(folder, name));
       const std::size_t size = std::strlen(name);
-      listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
+      const auto written_at = static_cast<std::uint32_t>(listing->names.size());
+      std::uint32_t native_at = written_at;
+      if (append_windows_name(name, size, &listing->names)) {
+        native_at = static_cast<std::uint32_t>(listing->names.size());
+        listing->names.append(name, size);
+      }
+      const auto written_size =
+          static_cast<std::uint32_t>(native_at == written_at ? size : native_at - written_at);
+      listing->entries.push_back({written_at, written_size, native_at,
                                   static_cast<std::uint32_t>(size), is_folder, is_folder});
-      listing->names.append(name, size);
     }
   }
-  close(folder);
+  if (status == folder_status::read) *below = place_below(place, &folder);
+  if (folder >= 0) close(folder);
   return status;
 }
 
-std::string join_native(const std::string& folder, const char* name, std::size_t size) {
-  std::string path;
-  path.reserve(folder.size() + 1 + size);
-  return path.append(folder).append(1, '/').append(name, size);
+folder_place subfolder_place(const folder_place& below, const char* name, std::size_t size) {
+  folder_place place{below.from, std::string()};
+  place.path.reserve(below.path.size() + 1 + size);
+  if (!below.path.empty()) place.path.append(below.path).append(1, '/');
+  place.path.append(name, size);
+  return place;
 }
 
 bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* roots,
@@ -155,8 +271,49 @@ std::vector<list_root> fixed_drive_roots() { return {}; }
 
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
-void catch_interruptions(std::atomic<bool>* requested) {
+std::FILE* open_partial_file(const char* path) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool link_file(const char* path, const char* link_path) {
+  unlink(link_path);
+  return link(path, link_path) == 0;
+}
+
+bool identify_open_file(std::FILE* file, file_identity* identity) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return false;
+  *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+bool identify_file(const folder_place& place, file_identity* identity) {
+  struct stat info;
+  const int from = place.from == nullptr ? AT_FDCWD : place.from->descriptor();
+  if (fstatat(from, place.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers) {
+  second_interruption_mode.store(hold_on);
+  leftover_count = 0;
+  for (const std::string& path : leftovers) {
+    if (leftover_count == max_leftovers || path.size() >= sizeof leftover_paths[0]) break;
+    std::memcpy(leftover_paths[leftover_count], path.c_str(), path.size() + 1);
+    ++leftover_count;
+  }
+  if (end_at_once) second_interruption_mode.store(end_now);
+}
+
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words) {
   interruption_flag = requested;
+  last_words_size = std::min(last_words.size(), sizeof last_words_text);
+  std::memcpy(last_words_text, last_words.data(), last_words_size);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = note_interruption;

@@ -6,44 +6,33 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <vector>
 
 #include "engine/folder_reader.h"
-#include "engine/wtf8.h"
+#include "engine/reparse_tag.h"
+#include "toolkit/detail/utf8.h"
 
 namespace engine {
 namespace {
 
-// Appends the WTF-8 form of UTF-16 [text, text + size) to *out: a valid
-// pair as one 4-byte character, an unpaired surrogate as the 3 bytes its
-// code unit would take.
 void append_wtf8(const wchar_t* text, std::size_t size, std::string* out) {
-  for (std::size_t i = 0; i < size; ++i) {
-    char32_t unit = static_cast<char16_t>(text[i]);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size) {
-      const char32_t low = static_cast<char16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (unit < 0x80) {
-      out->push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (unit >> 6)));
-      out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else if (unit < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (unit >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (unit >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((unit >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    }
-  }
+  utf8::append_utf16_as_wtf8(text, size, out);
+}
+
+// The UTF-16 that WTF-8 `text` stands for. The names here come from the
+// system or the lister's own texts, so a byte that is no character (shown as
+// U+FFFD) means nothing worse than a name that is not found.
+std::wstring from_wtf8(const std::string& text) {
+  std::wstring wide;
+  utf8::append_wtf8_as_utf16(text, &wide);
+  return wide;
 }
 
 // The path to hand to the system for the folder `path` (a full path in
@@ -74,8 +63,26 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 
 std::atomic<bool>* interruption_flag = nullptr;
 
+// What a second interruption does (on_second_interruption): the handler runs
+// on a thread of its own, so a lock guards it.
+std::mutex second_interruption_mutex;
+bool second_interruption_ends = true;
+std::vector<std::wstring> second_interruption_leftovers;
+std::string last_words_text;
+
+// The second interruption: the user will not wait for a folder that does not
+// answer. The lists being made are taken away (they are open, but shared for
+// deletion) and the process ends without waiting for its threads.
+void end_at_once() {
+  std::lock_guard<std::mutex> lock(second_interruption_mutex);
+  if (!second_interruption_ends) return;
+  for (const std::wstring& path : second_interruption_leftovers) DeleteFileW(path.c_str());
+  write_status(last_words_text);
+  TerminateProcess(GetCurrentProcess(), 1);
+}
+
 BOOL WINAPI note_interruption(DWORD event) {
-  if (interruption_flag != nullptr) interruption_flag->store(true);
+  if (interruption_flag != nullptr && interruption_flag->exchange(true)) end_at_once();
   // A closed window ends the process when this returns: leave the program
   // a moment to take its partial lists away.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
@@ -89,45 +96,85 @@ bool stderr_console() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-}  // namespace
-
-std::wstring from_wtf8(const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = at + text.size();
-  while (at < end) {
-    char32_t code = *at;
-    std::size_t size = 1;
-    if (code >= 0xF0 && end - at >= 4) {
-      code =
-          ((code & 0x07) << 18) | ((at[1] & 0x3F) << 12) | ((at[2] & 0x3F) << 6) | (at[3] & 0x3F);
-      size = 4;
-    } else if (code >= 0xE0 && end - at >= 3) {
-      code = ((code & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F);
-      size = 3;
-    } else if (code >= 0xC0 && end - at >= 2) {
-      code = ((code & 0x1F) << 6) | (at[1] & 0x3F);
-      size = 2;
-    } else if (code >= 0x80) {
-      code = 0xFFFD;
-    }
-    at += size;
-    if (code >= 0x10000) {
-      out.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(code));
-    }
-  }
-  return out;
+// The full path of `path` with the prefix that lifts the length limit.
+std::wstring full_path(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD got = needed == 0 ? 0 : GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+  if (got == 0 || got >= needed) return path;
+  full.resize(got);
+  if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
-folder_status read_folder(const std::string& native_path, volume_id, folder_listing* listing,
-                          volume_id* volume) {
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// FILE_RENAME_INFO as Windows 10 gives it (flags in place of
+// ReplaceIfExists), which older headers lack, with its class and flags.
+struct rename_info_ex {
+  DWORD flags;
+  HANDLE root_directory;
+  DWORD file_name_length;
+  WCHAR file_name[1];
+};
+const auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD rename_replace_if_exists = 0x1;
+constexpr DWORD rename_posix_semantics = 0x2;
+
+// Renames `from` over `to` once; the error, or ERROR_SUCCESS. POSIX
+// semantics first (Windows 10 1709 on, NTFS): the name is replaced even
+// while readers that share deletion hold the old file open. Where the system
+// or the file system lacks them, MoveFileExW.
+DWORD rename_once(const std::wstring& from, const std::wstring& to) {
+  const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(rename_info_ex) + name_bytes);
+    auto* info = reinterpret_cast<rename_info_ex*>(buffer.data());
+    info->flags = rename_replace_if_exists | rename_posix_semantics;
+    info->root_directory = nullptr;
+    info->file_name_length = static_cast<DWORD>(name_bytes);
+    std::memcpy(info->file_name, to.data(), name_bytes);
+    const BOOL renamed = SetFileInformationByHandle(file, file_rename_info_ex, info,
+                                                    static_cast<DWORD>(buffer.size()));
+    const DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    const bool unsupported = error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                             error == ERROR_INVALID_FUNCTION;
+    if (!unsupported) return error;
+  }
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return ERROR_SUCCESS;
+  }
+  return GetLastError();
+}
+
+bool identify_handle(HANDLE handle, file_identity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+static_assert(reparse_tag_is_link(IO_REPARSE_TAG_SYMLINK) &&
+                  reparse_tag_is_link(IO_REPARSE_TAG_MOUNT_POINT),
+              "links and junctions are name surrogates");
+
+folder_status read_folder(const folder_place& place, volume_id, folder_listing* listing,
+                          volume_id* volume, folder_place* below) {
   listing->clear();
   *volume = 0;
-  const std::wstring pattern = long_path(native_path) + L"\\*";
+  *below = place;
+  const std::wstring pattern = long_path(place.path) + L"\\*";
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -143,12 +190,13 @@ folder_status read_folder(const std::string& native_path, volume_id, folder_list
   do {
     if (is_dot_or_dot_dot(found.cFileName)) continue;
     const bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    const std::size_t at = listing->names.size();
+    // The tag comes with the entry: no folder is opened to tell a link.
+    const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                         reparse_tag_is_link(found.dwReserved0);
+    const auto at = static_cast<std::uint32_t>(listing->names.size());
     append_wtf8(found.cFileName, std::wcslen(found.cFileName), &listing->names);
-    listing->entries.push_back({static_cast<std::uint32_t>(at),
-                                static_cast<std::uint32_t>(listing->names.size() - at),
-                                is_folder && !is_link, is_folder});
+    const auto size = static_cast<std::uint32_t>(listing->names.size() - at);
+    listing->entries.push_back({at, size, at, size, is_folder && !is_link, is_folder});
   } while (FindNextFileW(search, &found));
   if (GetLastError() != ERROR_NO_MORE_FILES) {
     listing->clear();
@@ -158,10 +206,11 @@ folder_status read_folder(const std::string& native_path, volume_id, folder_list
   return status;
 }
 
-std::string join_native(const std::string& folder, const char* name, std::size_t size) {
-  std::string path;
-  path.reserve(folder.size() + 1 + size);
-  return path.append(folder).append(1, '\\').append(name, size);
+folder_place subfolder_place(const folder_place& below, const char* name, std::size_t size) {
+  folder_place place;
+  place.path.reserve(below.path.size() + 1 + size);
+  place.path.append(below.path).append(1, '\\').append(name, size);
+  return place;
 }
 
 bool list_roots_from_arguments(int, char**, std::vector<list_root>* roots, std::string* error) {
@@ -210,12 +259,77 @@ std::vector<list_root> fixed_drive_roots() {
 }
 
 bool replace_file(const char* from, const char* to) {
-  return MoveFileExW(from_wtf8(from).c_str(), from_wtf8(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring from_path = full_path(from_wtf8(from));
+  const std::wstring to_path = full_path(from_wtf8(to));
+  // Another program holding the file (a scanner, an indexer, an editor)
+  // mostly lets go within moments.
+  const ULONGLONG give_up = GetTickCount64() + 3000;
+  for (;;) {
+    const DWORD error = rename_once(from_path, to_path);
+    if (error == ERROR_SUCCESS) return true;
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      (error == ERROR_ACCESS_DENIED && !is_folder(to_path));
+    if (!held || GetTickCount64() >= give_up) return false;
+    Sleep(100);
+  }
 }
 
-void catch_interruptions(std::atomic<bool>* requested) {
+std::FILE* open_partial_file(const char* path) {
+  const HANDLE handle = CreateFileW(from_wtf8(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    _close(descriptor);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool flush_to_disk(std::FILE* file) {
+  return std::fflush(file) == 0 &&
+         FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
+}
+
+bool link_file(const char* path, const char* link_path) {
+  const std::wstring link_name = full_path(from_wtf8(link_path));
+  DeleteFileW(link_name.c_str());
+  return CreateHardLinkW(link_name.c_str(), full_path(from_wtf8(path)).c_str(), nullptr) != 0;
+}
+
+bool identify_open_file(std::FILE* file, file_identity* identity) {
+  return identify_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), identity);
+}
+
+bool identify_file(const folder_place& place, file_identity* identity) {
+  const HANDLE handle = CreateFileW(
+      long_path(place.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool identified = identify_handle(handle, identity);
+  CloseHandle(handle);
+  return identified;
+}
+
+void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers) {
+  std::lock_guard<std::mutex> lock(second_interruption_mutex);
+  second_interruption_ends = end_at_once;
+  second_interruption_leftovers.clear();
+  for (const std::string& path : leftovers) {
+    second_interruption_leftovers.push_back(full_path(from_wtf8(path)));
+  }
+}
+
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words) {
   interruption_flag = requested;
+  last_words_text = last_words;
   SetConsoleCtrlHandler(note_interruption, TRUE);
 }
 
