@@ -28,7 +28,8 @@ std::vector<toolkit::utf8::character> eight_bit_characters(std::string_view path
 // one or two bytes a character, or UTF-8 for 65001), as eight_bit_characters
 // reads a path that is not UTF-8.
 // Example: code_page_characters("\x9A", 850) => {U+00DC, 1, whole}
-std::vector<utf8::character> code_page_characters(std::string_view text, unsigned code_page);
+std::vector<toolkit::utf8::character> code_page_characters(std::string_view text,
+                                                           unsigned code_page);
 #endif
 
 }  // namespace console

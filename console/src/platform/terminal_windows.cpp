@@ -48,7 +48,7 @@ struct saved_console {
 
 std::wstring to_utf16(const std::string& text) {
   std::wstring wide;
-  utf8::append_wtf8_as_utf16(text, &wide);
+  toolkit::utf8::append_wtf8_as_utf16(text, &wide);
   return wide;
 }
 

@@ -36,7 +36,7 @@ std::size_t whole_sequences(const char* data, std::size_t size, std::size_t limi
   if (size <= limit) return size;
   std::size_t cut = limit;
   // Step back over at most three continuation bytes to the start of a sequence.
-  for (int i = 0; i < 3 && utf8::is_continuation(data[cut]); ++i) --cut;
+  for (int i = 0; i < 3 && toolkit::utf8::is_continuation(data[cut]); ++i) --cut;
   return cut;
 }
 
@@ -46,7 +46,7 @@ bool write_console_utf8(HANDLE console, const char* data, std::size_t size) {
     const std::size_t take = whole_sequences(data, size, console_chunk);
     // A byte that is no character shows as U+FFFD.
     wide.clear();
-    utf8::append_wtf8_as_utf16(std::string_view(data, take), &wide);
+    toolkit::utf8::append_wtf8_as_utf16(std::string_view(data, take), &wide);
     const int count = static_cast<int>(wide.size());
     for (int done = 0; done < count;) {
       DWORD written = 0;

@@ -23,7 +23,7 @@ namespace engine {
 namespace {
 
 void append_wtf8(const wchar_t* text, std::size_t size, std::string* out) {
-  utf8::append_utf16_as_wtf8(text, size, out);
+  toolkit::utf8::append_utf16_as_wtf8(text, size, out);
 }
 
 // The UTF-16 that WTF-8 `text` stands for. The names here come from the
@@ -31,7 +31,7 @@ void append_wtf8(const wchar_t* text, std::size_t size, std::string* out) {
 // U+FFFD) means nothing worse than a name that is not found.
 std::wstring from_wtf8(const std::string& text) {
   std::wstring wide;
-  utf8::append_wtf8_as_utf16(text, &wide);
+  toolkit::utf8::append_wtf8_as_utf16(text, &wide);
   return wide;
 }
 
