@@ -18,6 +18,4 @@ std::string help_text() {
          program_info::readme_note;
 }
 
-std::string version_text() { return std::string("arranger ") + program_info::version + "\n"; }
-
 }  // namespace arranger

@@ -1,4 +1,4 @@
-// What arranger prints for --help and --version.
+// The arranger's usage, which the preamble (engine/command_line.h) prints for --help.
 #ifndef ARRANGER_HELP_H_
 #define ARRANGER_HELP_H_
 
@@ -9,9 +9,6 @@ namespace arranger {
 // The usage: what the program reads and writes, its only arguments, and
 // where the README is. Ends with a line break.
 std::string help_text();
-
-// "arranger <version>" and a line break.
-std::string version_text();
 
 }  // namespace arranger
 

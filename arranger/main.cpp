@@ -23,10 +23,7 @@ void report_and_wait(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const engine::program_request request = engine::read_program_request(argc, argv);
-  if (request != engine::program_request::run) {
-    std::cout << (request == engine::program_request::help ? arranger::help_text()
-                                                           : arranger::version_text());
+  if (engine::answered_help_or_version(argc, argv, "arranger", arranger::help_text, std::cout)) {
     return 0;
   }
   std::FILE* source = toolkit::open_list_file("file.txt");

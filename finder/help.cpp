@@ -31,8 +31,6 @@ std::string help_text() {
          program_info::readme_note;
 }
 
-std::string version_text() { return std::string("finder ") + program_info::version + "\n"; }
-
 std::string no_terminal_text() {
   return "finder needs a console or terminal to draw on, and found none.\n"
          "For scripts, write the query to searchquery.txt and run searcher.\n";

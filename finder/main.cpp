@@ -24,10 +24,7 @@ constexpr int left_exit = 1;
 constexpr int failed_exit = 2;
 
 int main(int argc, char** argv) {
-  const engine::program_request request = engine::read_program_request(argc, argv);
-  if (request != engine::program_request::run) {
-    std::cout << (request == engine::program_request::help ? finder::help_text()
-                                                           : finder::version_text());
+  if (engine::answered_help_or_version(argc, argv, "finder", finder::help_text, std::cout)) {
     return 0;
   }
   std::unique_ptr<console::terminal> screen = console::terminal::open();

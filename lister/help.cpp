@@ -36,6 +36,4 @@ std::string help_text() {
          program_info::readme_note;
 }
 
-std::string version_text() { return std::string("lister ") + program_info::version + "\n"; }
-
 }  // namespace lister

@@ -1,4 +1,4 @@
-// What lister prints for --help and --version.
+// The lister's usage, which the preamble (engine/command_line.h) prints for --help.
 #ifndef LISTER_HELP_H_
 #define LISTER_HELP_H_
 
@@ -9,9 +9,6 @@ namespace lister {
 // The usage: what the program lists and writes, its arguments, its exit
 // codes and where the README is. Ends with a line break.
 std::string help_text();
-
-// "lister <version>" and a line break.
-std::string version_text();
 
 }  // namespace lister
 

@@ -114,10 +114,7 @@ int finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const engine::program_request request = engine::read_program_request(argc, argv);
-  if (request != engine::program_request::run) {
-    std::cout << (request == engine::program_request::help ? lister::help_text()
-                                                           : lister::version_text());
+  if (engine::answered_help_or_version(argc, argv, "lister", lister::help_text, std::cout)) {
     return 0;
   }
   engine::list_request listing;

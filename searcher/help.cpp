@@ -27,6 +27,4 @@ std::string help_text() {
          program_info::readme_note;
 }
 
-std::string version_text() { return std::string("searcher ") + program_info::version + "\n"; }
-
 }  // namespace searcher

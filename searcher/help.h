@@ -1,4 +1,4 @@
-// What searcher prints for --help and --version.
+// The searcher's usage, which the preamble (engine/command_line.h) prints for --help.
 #ifndef SEARCHER_HELP_H_
 #define SEARCHER_HELP_H_
 
@@ -9,9 +9,6 @@ namespace searcher {
 // The usage: what the program reads and writes, its only arguments, and
 // where the README is. Ends with a line break.
 std::string help_text();
-
-// "searcher <version>" and a line break.
-std::string version_text();
 
 }  // namespace searcher
 

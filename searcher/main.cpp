@@ -58,10 +58,7 @@ class match_output {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const engine::program_request request = engine::read_program_request(argc, argv);
-  if (request != engine::program_request::run) {
-    std::cout << (request == engine::program_request::help ? searcher::help_text()
-                                                           : searcher::version_text());
+  if (engine::answered_help_or_version(argc, argv, "searcher", searcher::help_text, std::cout)) {
     return 0;
   }
   const bool words = engine::asks_for_words(argc, argv);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,46 @@ TEST(ReadProgramRequest, TakesAnEmptyCommandLineAsARun) {
   // Some launchers start a program without even its name.
   const char* none[] = {nullptr};
   EXPECT_EQ(engine::read_program_request(0, none), program_request::run);
+}
+
+int help_calls = 0;
+
+std::string counted_help() {
+  ++help_calls;
+  return "Usage: program\n";
+}
+
+// The preamble answers exactly the requests read_program_request tells, with
+// the program's own help or its name and the version; a run gets nothing.
+TEST(AnsweredHelpOrVersion, AnswersOnlyARequestAndLeavesARunUntouched) {
+  const std::string version_line = std::string("lister ") + TOOLKIT_VERSION + "\n";
+  const struct {
+    std::vector<const char*> arguments;  // after the program name
+    bool answered;
+    std::string written;
+    int help_calls;
+  } cases[] = {
+      {{"--help"}, true, "Usage: program\n", 1},
+      {{"/?"}, true, "Usage: program\n", 1},
+      {{"--version"}, true, version_line, 0},
+      // A run: nothing written, and the help is not even made.
+      {{}, false, "", 0},
+      {{"--version", "x"}, false, "", 0},
+      {{"-H"}, false, "", 0},
+  };
+  for (const auto& row : cases) {
+    std::vector<const char*> argv{"program"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+    std::ostringstream out;
+    help_calls = 0;
+    EXPECT_EQ(engine::answered_help_or_version(argc, argv.data(), "lister", counted_help, out),
+              row.answered)
+        << describe(row.arguments);
+    EXPECT_EQ(out.str(), row.written) << describe(row.arguments);
+    EXPECT_EQ(help_calls, row.help_calls) << describe(row.arguments);
+  }
 }
 
 }  // namespace

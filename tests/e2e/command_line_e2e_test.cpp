@@ -23,9 +23,16 @@ struct program {
   std::vector<std::string> files;  // what it reads and writes, all named by its help
 };
 
+const program arranger{"arranger", ARRANGER_PATH, {"file.txt", "file_arranged.txt"}};
+const program searcher{
+    "searcher", SEARCHER_PATH, {"searchquery.txt", "file_arranged.txt", "results.txt"}};
+
+// Every program answers help and version with the same preamble.
 const program programs[] = {
-    {"arranger", ARRANGER_PATH, {"file.txt", "file_arranged.txt"}},
-    {"searcher", SEARCHER_PATH, {"searchquery.txt", "file_arranged.txt", "results.txt"}},
+    arranger,
+    searcher,
+    {"lister", LISTER_PATH, {"file.txt", "file_arranged.txt", "lister_skipped.txt"}},
+    {"finder", FINDER_PATH, {"file_arranged.txt", "searchquery.txt", "results.txt"}},
 };
 
 run_result run(const program& p, const scratch_dir& dir,
@@ -76,7 +83,10 @@ TEST(CommandLine, EachHelpSpellingPrintsTheUsageAndTouchesNothing) {
       // Line breaks as every other message of the platform has them.
       const std::string help = without_cr(result.output);
       EXPECT_EQ(result.output, native(help)) << label;
-      EXPECT_EQ(help.rfind(std::string("Usage: ") + p.name + "\n", 0), 0u) << label << "\n" << help;
+      // "Usage: lister FOLDER...": the name, then its arguments if it takes any.
+      const std::string usage = std::string("Usage: ") + p.name;
+      ASSERT_EQ(help.rfind(usage, 0), 0u) << label << "\n" << help;
+      EXPECT_NE(std::string(" \n").find(help[usage.size()]), std::string::npos) << label;
       for (const auto& file : p.files) {
         EXPECT_NE(help.find(file), std::string::npos) << label << ": names " << file;
       }
@@ -108,8 +118,9 @@ TEST(CommandLine, VersionPrintsTheProgramAndTheProjectVersion) {
   }
 }
 
-// Every other command line is ignored: the program runs exactly as without
-// arguments, on its inputs as on a folder without them.
+// Every other command line is ignored by the two programs that take no
+// arguments and need no terminal: each runs exactly as without arguments, on
+// its inputs as on a folder without them.
 TEST(CommandLine, AnyOtherArgumentsRunTheProgramAsWithoutArguments) {
   const std::vector<std::string> command_lines[] = {
       // A second argument, even a second request.
@@ -124,7 +135,7 @@ TEST(CommandLine, AnyOtherArgumentsRunTheProgramAsWithoutArguments) {
       {"file.txt"},
       {""},
   };
-  for (const auto& p : programs) {
+  for (const auto& p : {arranger, searcher}) {
     for (const bool with_inputs : {true, false}) {
       scratch_dir plain_dir;
       if (with_inputs) write_inputs(plain_dir);
