@@ -12,6 +12,7 @@
 #include "engine/command_line.h"
 #include "engine/cut_text.h"
 #include "engine/output.h"
+#include "engine/status_line.h"
 #include "engine/terminal_text.h"
 #include "engine/tree_list.h"
 #include "help.h"
