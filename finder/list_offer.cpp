@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <string_view>
 
+#include "engine/cut_text.h"
 #include "engine/terminal_text.h"
 #include "engine/tree_list.h"
 #include "text_width.h"
-#include "toolkit/detail/utf8.h"
 
 namespace finder {
 namespace {
@@ -49,20 +50,17 @@ std::string root_names(const std::vector<engine::list_root>& roots) {
   return names;
 }
 
+// The columns of the character that `character` begins with.
+int first_character_width(std::string_view character) {
+  char32_t code_point;
+  next_code_point(character.data(), character.data() + character.size(), &code_point);
+  return code_point_width(code_point);
+}
+
 // UTF-8 `text` in at most `columns` columns: its end after "..." when cut.
 std::string fitted(const std::string& text, int columns) {
   if (text_width(text) <= columns) return text;
-  std::size_t at = text.size();
-  int width = 3;
-  while (at > 0) {
-    const std::size_t start = toolkit::utf8::previous_start(text.data(), at);
-    char32_t code_point;
-    next_code_point(text.data() + start, text.data() + at, &code_point);
-    width += code_point_width(code_point);
-    if (width > columns) break;
-    at = start;
-  }
-  return "..." + text.substr(at);
+  return engine::cut_front(text, columns - 3, first_character_width);
 }
 
 // The row `row` (from 0) of the screen rewritten with `text`, the rest of

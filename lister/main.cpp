@@ -10,7 +10,9 @@
 #include <string>
 
 #include "engine/command_line.h"
+#include "engine/cut_text.h"
 #include "engine/output.h"
+#include "engine/status_line.h"
 #include "engine/terminal_text.h"
 #include "engine/tree_list.h"
 #include "help.h"
@@ -34,13 +36,9 @@ unsigned threads_asked() {
 // The last characters of UTF-8 `text`, at most `count` of them, after "..."
 // when some were cut.
 std::string tail(const std::string& text, std::size_t count) {
-  std::size_t characters = 0;
-  std::size_t at = text.size();
-  while (at > 0) {
-    if ((static_cast<unsigned char>(text[at - 1]) & 0xC0) != 0x80 && characters++ == count) break;
-    --at;
-  }
-  return at == 0 ? text : "..." + text.substr(at);
+  const int room = static_cast<int>(count);
+  if (engine::text_room(text, engine::one_per_character) <= room) return text;
+  return engine::cut_front(text, room, engine::one_per_character);
 }
 
 std::string progress_line(const engine::list_progress& progress, double seconds) {

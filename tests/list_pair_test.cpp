@@ -10,7 +10,7 @@
 #include <windows.h>
 #endif
 
-#include "engine/folder_reader.h"
+#include "engine/file_replace.h"
 #include "engine/list_pair.h"
 #include "support/scratch_dir.h"
 #include "toolkit/lines.h"

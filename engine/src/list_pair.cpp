@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "engine/folder_reader.h"
+#include "engine/file_replace.h"
 
 namespace engine {
 namespace {

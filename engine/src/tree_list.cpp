@@ -15,6 +15,7 @@
 
 #include "engine/arrange.h"
 #include "engine/block_copy.h"
+#include "engine/file_replace.h"
 #include "engine/list_pair.h"
 #include "engine/output.h"
 #include "toolkit/case_fold.h"

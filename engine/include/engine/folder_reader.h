@@ -1,6 +1,7 @@
-// What the lister needs from the system: reading one folder's entries, the
-// folders a run lists, replacing a file whole, noticing an interruption and
-// telling the user. One implementation per platform (src/platform/).
+// What the lister's walk needs from the system: reading one folder's
+// entries, the folders a run lists, telling a file by its identity, noticing
+// an interruption. Replacing the lists is file_replace.h, the status line
+// status_line.h. One implementation per platform (src/platform/).
 #ifndef ENGINE_FOLDER_READER_H_
 #define ENGINE_FOLDER_READER_H_
 
@@ -103,26 +104,6 @@ bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* ro
 // Example (Windows): fixed_drive_roots() => {{"C:", "C:"}, {"D:", "D:"}}
 std::vector<list_root> fixed_drive_roots();
 
-// Puts the complete file `from` in the place of `to`, replacing any file
-// there in one step. Returns false when it could not. On Windows a reader
-// that lets others delete the file it reads (as the finder and the searcher
-// do) does not stand in the way where the system renames with POSIX
-// semantics; a file another program holds is tried again for a few seconds.
-bool replace_file(const char* from, const char* to);
-
-// Opens `path` for writing from its start, unbuffered, as a list being made
-// (on Windows so that it can be deleted while open). Null when it cannot.
-std::FILE* open_partial_file(const char* path);
-
-// Writes `file` through to the disk (its buffers, then the system's), so that
-// a list put in place is never found empty after a power cut. False on failure.
-bool flush_to_disk(std::FILE* file);
-
-// Makes `link_path` a second name of the file at `path` (a hard link), after
-// taking away any file of that name. False when it could not: no file at
-// `path`, or a file system without hard links.
-bool link_file(const char* path, const char* link_path);
-
 // One file on its volume (Linux: device and inode; Windows: volume serial
 // number and file index), whatever path leads to it.
 struct file_identity {
@@ -151,18 +132,6 @@ void catch_interruptions(std::atomic<bool>* requested, const std::string& last_w
 // only noted as the first was (while the lists are being put in place, which
 // must not be cut short).
 void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers);
-
-// Whether standard error is a terminal or console, where a progress line
-// may be redrawn.
-bool status_is_terminal();
-
-// Writes UTF-8 `text` to standard error (through the console's Unicode
-// output on a Windows console, so that every name reads right).
-void write_status(const std::string& text);
-
-// Whether the program runs in a console window made for it alone (Windows:
-// started by a double click), which closes as soon as the program ends.
-bool console_is_own();
 
 }  // namespace engine
 

@@ -29,7 +29,7 @@ enum class pair_outcome {
 };
 
 // What replace_list_pair asks of the system: replace_file and link_file
-// (folder_reader.h), or stand-ins that fail on purpose in tests.
+// (file_replace.h), or stand-ins that fail on purpose in tests.
 struct file_moves {
   bool (*replace)(const char* from, const char* to);
   bool (*link)(const char* path, const char* link_path);

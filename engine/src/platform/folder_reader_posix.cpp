@@ -269,21 +269,6 @@ bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* ro
 
 std::vector<list_root> fixed_drive_roots() { return {}; }
 
-bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
-
-std::FILE* open_partial_file(const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-
-bool flush_to_disk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
-
-bool link_file(const char* path, const char* link_path) {
-  unlink(link_path);
-  return link(path, link_path) == 0;
-}
-
 bool identify_open_file(std::FILE* file, file_identity* identity) {
   struct stat info;
   if (fstat(fileno(file), &info) != 0) return false;
@@ -321,15 +306,6 @@ void catch_interruptions(std::atomic<bool>* requested, const std::string& last_w
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
-}
-
-bool console_is_own() { return false; }
-
-bool status_is_terminal() { return isatty(STDERR_FILENO) == 1; }
-
-void write_status(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace engine

@@ -6,33 +6,24 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <vector>
 
 #include "engine/folder_reader.h"
 #include "engine/reparse_tag.h"
+#include "engine/status_line.h"
 #include "toolkit/detail/utf8.h"
+#include "windows_path.h"
 
 namespace engine {
 namespace {
 
 void append_wtf8(const wchar_t* text, std::size_t size, std::string* out) {
   toolkit::utf8::append_utf16_as_wtf8(text, size, out);
-}
-
-// The UTF-16 that WTF-8 `text` stands for. The names here come from the
-// system or the lister's own texts, so a byte that is no character (shown as
-// U+FFFD) means nothing worse than a name that is not found.
-std::wstring from_wtf8(const std::string& text) {
-  std::wstring wide;
-  toolkit::utf8::append_wtf8_as_utf16(text, &wide);
-  return wide;
 }
 
 // The path to hand to the system for the folder `path` (a full path in
@@ -89,70 +80,6 @@ BOOL WINAPI note_interruption(DWORD event) {
     Sleep(3000);
   }
   return TRUE;
-}
-
-bool stderr_console() {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-}
-
-// The full path of `path` with the prefix that lifts the length limit.
-std::wstring full_path(const std::wstring& path) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  std::wstring full(needed, L'\0');
-  const DWORD got = needed == 0 ? 0 : GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-  if (got == 0 || got >= needed) return path;
-  full.resize(got);
-  if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
-  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-bool is_folder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// FILE_RENAME_INFO as Windows 10 gives it (flags in place of
-// ReplaceIfExists), which older headers lack, with its class and flags.
-struct rename_info_ex {
-  DWORD flags;
-  HANDLE root_directory;
-  DWORD file_name_length;
-  WCHAR file_name[1];
-};
-const auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-constexpr DWORD rename_replace_if_exists = 0x1;
-constexpr DWORD rename_posix_semantics = 0x2;
-
-// Renames `from` over `to` once; the error, or ERROR_SUCCESS. POSIX
-// semantics first (Windows 10 1709 on, NTFS): the name is replaced even
-// while readers that share deletion hold the old file open. Where the system
-// or the file system lacks them, MoveFileExW.
-DWORD rename_once(const std::wstring& from, const std::wstring& to) {
-  const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    const std::size_t name_bytes = to.size() * sizeof(wchar_t);
-    std::vector<char> buffer(sizeof(rename_info_ex) + name_bytes);
-    auto* info = reinterpret_cast<rename_info_ex*>(buffer.data());
-    info->flags = rename_replace_if_exists | rename_posix_semantics;
-    info->root_directory = nullptr;
-    info->file_name_length = static_cast<DWORD>(name_bytes);
-    std::memcpy(info->file_name, to.data(), name_bytes);
-    const BOOL renamed = SetFileInformationByHandle(file, file_rename_info_ex, info,
-                                                    static_cast<DWORD>(buffer.size()));
-    const DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(file);
-    const bool unsupported = error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
-                             error == ERROR_INVALID_FUNCTION;
-    if (!unsupported) return error;
-  }
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return ERROR_SUCCESS;
-  }
-  return GetLastError();
 }
 
 bool identify_handle(HANDLE handle, file_identity* identity) {
@@ -258,52 +185,6 @@ std::vector<list_root> fixed_drive_roots() {
   return roots;
 }
 
-bool replace_file(const char* from, const char* to) {
-  const std::wstring from_path = full_path(from_wtf8(from));
-  const std::wstring to_path = full_path(from_wtf8(to));
-  // Another program holding the file (a scanner, an indexer, an editor)
-  // mostly lets go within moments.
-  const ULONGLONG give_up = GetTickCount64() + 3000;
-  for (;;) {
-    const DWORD error = rename_once(from_path, to_path);
-    if (error == ERROR_SUCCESS) return true;
-    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-                      (error == ERROR_ACCESS_DENIED && !is_folder(to_path));
-    if (!held || GetTickCount64() >= give_up) return false;
-    Sleep(100);
-  }
-}
-
-std::FILE* open_partial_file(const char* path) {
-  const HANDLE handle = CreateFileW(from_wtf8(path).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = _fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    _close(descriptor);
-    return nullptr;
-  }
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-
-bool flush_to_disk(std::FILE* file) {
-  return std::fflush(file) == 0 &&
-         FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
-}
-
-bool link_file(const char* path, const char* link_path) {
-  const std::wstring link_name = full_path(from_wtf8(link_path));
-  DeleteFileW(link_name.c_str());
-  return CreateHardLinkW(link_name.c_str(), full_path(from_wtf8(path)).c_str(), nullptr) != 0;
-}
-
 bool identify_open_file(std::FILE* file, file_identity* identity) {
   return identify_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), identity);
 }
@@ -331,25 +212,6 @@ void catch_interruptions(std::atomic<bool>* requested, const std::string& last_w
   interruption_flag = requested;
   last_words_text = last_words;
   SetConsoleCtrlHandler(note_interruption, TRUE);
-}
-
-bool console_is_own() {
-  DWORD processes[2];
-  return GetConsoleProcessList(processes, 2) == 1;
-}
-
-bool status_is_terminal() { return stderr_console(); }
-
-void write_status(const std::string& text) {
-  if (stderr_console()) {
-    const std::wstring wide = from_wtf8(text);
-    DWORD written = 0;
-    WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(), static_cast<DWORD>(wide.size()),
-                  &written, nullptr);
-    return;
-  }
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace engine

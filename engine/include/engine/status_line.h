@@ -1,0 +1,25 @@
+// The status line of a long run: where it goes (standard error), whether it
+// may be redrawn there, and whether the console window is the program's own.
+// One implementation per platform (src/platform/).
+#ifndef ENGINE_STATUS_LINE_H_
+#define ENGINE_STATUS_LINE_H_
+
+#include <string>
+
+namespace engine {
+
+// Whether standard error is a terminal or console, where a progress line
+// may be redrawn.
+bool status_is_terminal();
+
+// Writes UTF-8 `text` to standard error (through the console's Unicode
+// output on a Windows console, so that every name reads right).
+void write_status(const std::string& text);
+
+// Whether the program runs in a console window made for it alone (Windows:
+// started by a double click), which closes as soon as the program ends.
+bool console_is_own();
+
+}  // namespace engine
+
+#endif  // ENGINE_STATUS_LINE_H_

@@ -1,0 +1,19 @@
+// The status line on POSIX systems: standard error as it is.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/status_line.h"
+
+namespace engine {
+
+bool console_is_own() { return false; }
+
+bool status_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void write_status(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The status line on Windows: a console gets it through its Unicode output,
+// a file or a pipe the bytes as they are.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "engine/status_line.h"
+#include "windows_path.h"
+
+namespace engine {
+namespace {
+
+bool stderr_console() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace
+
+bool console_is_own() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool status_is_terminal() { return stderr_console(); }
+
+void write_status(const std::string& text) {
+  if (stderr_console()) {
+    const std::wstring wide = from_wtf8(text);
+    DWORD written = 0;
+    WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(), static_cast<DWORD>(wide.size()),
+                  &written, nullptr);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace engine
