@@ -2,15 +2,11 @@
 #include "toolkit/lines.h"
 
 #include <sys/stat.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 #include <algorithm>
 
 #include "toolkit/detail/byte_scan.h"
+#include "toolkit/detail/handle_file.h"
 
 namespace toolkit {
 namespace {
@@ -27,17 +23,8 @@ std::FILE* open_list_file(const char* path) {
   const HANDLE handle =
       CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = _fdopen(descriptor, "rb");
-  if (file == nullptr) {
-    _close(descriptor);
-    return nullptr;
-  }
+  std::FILE* file = detail::stream_of_handle(handle, false);
+  if (file == nullptr) return nullptr;
 #else
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return nullptr;

@@ -3,14 +3,12 @@
 // FlushFileBuffers.
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "engine/file_replace.h"
+#include "toolkit/detail/handle_file.h"
 #include "windows_path.h"
 
 namespace engine {
@@ -85,17 +83,8 @@ std::FILE* open_partial_file(const char* path) {
   const HANDLE handle = CreateFileW(from_wtf8(path).c_str(), GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = _fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    _close(descriptor);
-    return nullptr;
-  }
+  std::FILE* file = toolkit::detail::stream_of_handle(handle, true);
+  if (file == nullptr) return nullptr;
   std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
 }
