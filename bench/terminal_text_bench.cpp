@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/output.h"
-#include "engine/terminal_text.h"
+#include "console/terminal_text.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const bool unicode = argc > 2 && std::strcmp(argv[2], "unicode") == 0;
   std::size_t unchanged = 0;
   const double check = fastest_seconds(text, [&](const char* data, std::size_t size) {
-    unchanged += engine::terminal_lines_unchanged(std::string_view(data, size), unicode);
+    unchanged += console::terminal_lines_unchanged(std::string_view(data, size), unicode);
   });
   std::vector<char> copy(engine::default_piece_size);
   const double copied = fastest_seconds(

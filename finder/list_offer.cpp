@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "engine/cut_text.h"
-#include "engine/terminal_text.h"
+#include "console/cut_text.h"
+#include "console/terminal_text.h"
 #include "engine/tree_list.h"
 #include "text_width.h"
 
@@ -46,7 +46,7 @@ answer show_and_ask(console::terminal& screen, const std::string& text, bool ent
 std::string root_names(const std::vector<engine::list_root>& roots) {
   std::string names;
   for (const engine::list_root& root : roots)
-    names += (names.empty() ? "" : " ") + engine::terminal_text(root.written, true) + "\\";
+    names += (names.empty() ? "" : " ") + console::terminal_text(root.written, true) + "\\";
   return names;
 }
 
@@ -60,7 +60,7 @@ int first_character_width(std::string_view character) {
 // UTF-8 `text` in at most `columns` columns: its end after "..." when cut.
 std::string fitted(const std::string& text, int columns) {
   if (text_width(text) <= columns) return text;
-  return engine::cut_front(text, columns - 3, first_character_width);
+  return console::cut_front(text, columns - 3, first_character_width);
 }
 
 // The row `row` (from 0) of the screen rewritten with `text`, the rest of
@@ -105,7 +105,7 @@ bool make_lists(console::terminal& screen, const std::vector<engine::list_root>&
                  std::to_string(now.folders) + " folders, " + std::to_string(now.files) + " files",
                  columns) +
         row_text(4,
-                 "reading " + fitted(engine::terminal_text(now.current_folder, true), columns - 8),
+                 "reading " + fitted(console::terminal_text(now.current_folder, true), columns - 8),
                  columns));
     const console::terminal_event event = screen.next_event(progress_ms);
     const bool leave = event.what == console::terminal_event::kind::closed ||
@@ -119,7 +119,7 @@ bool make_lists(console::terminal& screen, const std::vector<engine::list_root>&
   if (outcome.written) return true;
   const std::string why = outcome.interrupted ? "Stopped: no list was written."
                                               : "The lists couldn't be made: " +
-                                                    engine::terminal_text(outcome.error, true);
+                                                    console::terminal_text(outcome.error, true);
   // Unless the old lists were kept, the error tells what is on disk.
   const std::string kept =
       outcome.old_lists_kept

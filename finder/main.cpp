@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console/opener.h"
+#include "console/standard_output.h"
 #include "console/terminal.h"
 #include "engine/command_line.h"
-#include "engine/output.h"
 #include "help.h"
 #include "interaction.h"
 #include "list_offer.h"
@@ -64,6 +64,6 @@ int main(int argc, char** argv) {
   const std::vector<finder::entry> selected =
       session.matches(std::min(chosen.selected, found - 1), 1);
   const std::string line = std::string(selected[0].path) + "\n";
-  engine::write_standard_output(line.data(), line.size(), session.unicode());
+  console::write_standard_output(line.data(), line.size(), session.unicode());
   return chosen_exit;
 }

@@ -1,6 +1,6 @@
 #include "text_width.h"
 
-#include "engine/terminal_text.h"
+#include "console/terminal_text.h"
 #include "toolkit/detail/utf8.h"
 
 namespace finder {
@@ -75,7 +75,7 @@ std::size_t next_code_point(const char* at, const char* end, char32_t* code_poin
 
 int code_point_width(char32_t code_point) {
   if (code_point < 0x300) return 1;
-  if (engine::is_bidi_control(code_point)) return 1;  // the view draws it as "?"
+  if (console::is_bidi_control(code_point)) return 1;  // the view draws it as "?"
   if (in_ranges(zero_width, code_point)) return 0;
   return in_ranges(double_width, code_point) ? 2 : 1;
 }

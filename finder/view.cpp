@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/eight_bit.h"
-#include "engine/terminal_text.h"
+#include "console/terminal_text.h"
 #include "text_width.h"
 #include "toolkit/detail/utf8.h"
 
@@ -30,7 +30,7 @@ glyph glyph_of(std::size_t offset, const toolkit::utf8::character& ch) {
   // Controls would act on the terminal, bidi controls reorder the row
   // around them: each shows as one "?".
   const bool control = code_point < 0x20 || (code_point >= 0x7f && code_point < 0xa0) ||
-                       engine::is_bidi_control(code_point);
+                       console::is_bidi_control(code_point);
   const bool replaced = ch.form != toolkit::utf8::form::whole;
   return {offset, ch.size, code_point, control ? 1 : code_point_width(code_point),
           !control && !replaced};

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "engine/command_line.h"
-#include "engine/cut_text.h"
+#include "console/cut_text.h"
 #include "engine/output.h"
-#include "engine/status_line.h"
-#include "engine/terminal_text.h"
+#include "console/status_line.h"
+#include "console/terminal_text.h"
 #include "engine/tree_list.h"
 #include "help.h"
 #include "toolkit/decode.h"
@@ -37,8 +37,8 @@ unsigned threads_asked() {
 // when some were cut.
 std::string tail(const std::string& text, std::size_t count) {
   const int room = static_cast<int>(count);
-  if (engine::text_room(text, engine::one_per_character) <= room) return text;
-  return engine::cut_front(text, room, engine::one_per_character);
+  if (console::text_room(text, console::one_per_character) <= room) return text;
+  return console::cut_front(text, room, console::one_per_character);
 }
 
 std::string progress_line(const engine::list_progress& progress, double seconds) {
@@ -47,18 +47,18 @@ std::string progress_line(const engine::list_progress& progress, double seconds)
                      std::to_string(progress.files) + " files, " + std::to_string(rate) +
                      " files/s, reading ";
   const std::size_t room = line.size() < status_width - 10 ? status_width - 3 - line.size() : 10;
-  line += tail(engine::terminal_text(progress.current_folder, /*unicode=*/true), room);
+  line += tail(console::terminal_text(progress.current_folder, /*unicode=*/true), room);
   return line;
 }
 
 // A message that names a folder, as standard error may take it: on a
 // terminal, with no character in it that would act on the terminal.
 std::string shown_message(const std::string& text) {
-  return engine::status_is_terminal() ? engine::terminal_text(text, /*unicode=*/true) : text;
+  return console::status_is_terminal() ? console::terminal_text(text, /*unicode=*/true) : text;
 }
 
 // Erases a progress line of `width` columns.
-void clear_status() { engine::write_status("\r" + std::string(status_width, ' ') + "\r"); }
+void clear_status() { console::write_status("\r" + std::string(status_width, ' ') + "\r"); }
 
 // Writes the paths of the folders that could not be read, one a line, as the
 // lists are written; or takes away an old such file when there are none.
@@ -102,7 +102,7 @@ std::string summary(const engine::list_outcome& outcome, double seconds) {
 }
 
 int finish(int code) {
-  if (engine::console_is_own()) {
+  if (console::console_is_own()) {
     std::cerr << "Press Enter to close this window." << std::endl;
     toolkit::wait_for_enter();
   }
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   engine::list_request listing;
   std::string error;
   if (!engine::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
-    engine::write_status("lister: " + shown_message(error) + "\nTry 'lister --help'.\n");
+    console::write_status("lister: " + shown_message(error) + "\nTry 'lister --help'.\n");
     return finish(2);
   }
   std::atomic<bool> interrupted{false};
@@ -131,24 +131,24 @@ int main(int argc, char** argv) {
   const auto seconds_since_start = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  const bool show_progress = engine::status_is_terminal();
+  const bool show_progress = console::status_is_terminal();
   if (show_progress) {
     listing.on_progress = [&](const engine::list_progress& progress) {
       clear_status();
-      engine::write_status(progress_line(progress, seconds_since_start()));
+      console::write_status(progress_line(progress, seconds_since_start()));
     };
   }
   const engine::list_outcome outcome = engine::list_trees(listing);
   if (show_progress) clear_status();
   if (!outcome.written) {
     const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
-    engine::write_status("lister: " + shown_message(why) +
+    console::write_status("lister: " + shown_message(why) +
                          (outcome.old_lists_kept ? lists_kept : "") + "\n");
     return finish(1);
   }
   if (!write_skipped(outcome.unreadable)) {
-    engine::write_status(std::string("lister: ") + skipped_path + " couldn't be written.\n");
+    console::write_status(std::string("lister: ") + skipped_path + " couldn't be written.\n");
   }
-  engine::write_status(summary(outcome, seconds_since_start()));
+  console::write_status(summary(outcome, seconds_since_start()));
   return finish(0);
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "console/standard_output.h"
 #include "engine/command_line.h"
 #include "engine/name_search.h"
 #include "engine/output.h"
@@ -42,7 +43,7 @@ class match_output {
   // Always true: the console gets every match even when the result list
   // can no longer take them, and the failure is told after them.
   bool write(const char* data, std::size_t size) {
-    engine::write_standard_output(data, size, /*utf8=*/unicode_);
+    console::write_standard_output(data, size, /*utf8=*/unicode_);
     results_.write(data, size);
     return true;
   }

@@ -1,6 +1,6 @@
 // A progress line's folder cut at its front: "..." and as much of its end as
 // the room takes, never half a character.
-#include "engine/cut_text.h"
+#include "console/cut_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-using engine::cut_front;
-using engine::one_per_character;
-using engine::text_room;
+using console::cut_front;
+using console::one_per_character;
+using console::text_room;
 
 // Two columns for a character of three bytes or more (the CJK here), one for
 // the rest: enough to tell a count of columns from a count of characters.
@@ -19,7 +19,7 @@ int wide_when_long(std::string_view character) { return character.size() >= 3 ? 
 struct cut_case {
   std::string text;
   int room;
-  engine::character_room room_of;
+  console::character_room room_of;
   std::string cut;
 };
 

@@ -1,6 +1,6 @@
 // Names as a terminal may be sent them: controls, C1 controls of a Unicode
 // list and bidi controls as "?", everything else byte for byte.
-#include "engine/terminal_text.h"
+#include "console/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using engine::terminal_lines;
-using engine::terminal_text;
+using console::terminal_lines;
+using console::terminal_text;
 using testing_support::bytes;
 using testing_support::shown;
 
@@ -81,7 +81,7 @@ TEST(TerminalText, EveryCodePointAgainstTheRule) {
     std::string character;
     toolkit::utf8::append(code_point, &character);
     const bool unsafe = code_point < 0x20 || (code_point >= 0x7f && code_point <= 0x9f) ||
-                        engine::is_bidi_control(code_point);
+                        console::is_bidi_control(code_point);
     const std::size_t place = 13 + code_point % 5;  // across the end of the first block
     const std::string text = std::string(place, 'a') + character + std::string(20, 'b');
     const std::string expected =
@@ -92,10 +92,10 @@ TEST(TerminalText, EveryCodePointAgainstTheRule) {
 
 TEST(TerminalText, BidiControlsAreTheListedOnes) {
   for (const char32_t code_point : {0x061c, 0x200e, 0x200f, 0x202a, 0x202e, 0x2066, 0x2069})
-    EXPECT_TRUE(engine::is_bidi_control(code_point)) << std::hex << code_point;
+    EXPECT_TRUE(console::is_bidi_control(code_point)) << std::hex << code_point;
   for (const char32_t code_point :
        {0x061b, 0x200c, 0x200d, 0x2029, 0x202f, 0x2065, 0x206a, 0xe0067})
-    EXPECT_FALSE(engine::is_bidi_control(code_point)) << std::hex << code_point;
+    EXPECT_FALSE(console::is_bidi_control(code_point)) << std::hex << code_point;
 }
 
 TEST(TerminalText, LinesKeepTheirEnds) {
@@ -116,13 +116,13 @@ TEST(TerminalText, LinesKeepTheirEnds) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(terminal_lines(c.lines, true), c.unicode_shown) << shown(c.lines);
-    EXPECT_EQ(engine::terminal_lines_unchanged(c.lines, true), c.lines == c.unicode_shown)
+    EXPECT_EQ(console::terminal_lines_unchanged(c.lines, true), c.lines == c.unicode_shown)
         << shown(c.lines);
   }
   // C2 85 is NEL in a Unicode list, two letters of the code page in an 8-bit one.
   const std::string next_line = "caf\xc2\x85.txt\r\n";
-  EXPECT_TRUE(engine::terminal_lines_unchanged(next_line, false));
-  EXPECT_FALSE(engine::terminal_lines_unchanged(next_line, true));
+  EXPECT_TRUE(console::terminal_lines_unchanged(next_line, false));
+  EXPECT_FALSE(console::terminal_lines_unchanged(next_line, true));
 }
 
 }  // namespace

@@ -31,16 +31,6 @@ std::FILE* open_output_file(const char* path);
 // written.
 bool write_piece(std::FILE* file, const char* data, std::size_t size);
 
-// Writes the lines [data, data + size) to standard output as they are. When
-// standard output is a terminal or console, it gets them as terminal_lines
-// makes them (terminal_text.h; `utf8`: the lines are Unicode), so that no
-// name acts on it; when `utf8` is set and it is a Windows console, the text
-// is shown through the console's Unicode output, so that names outside the
-// console's code page read right. A redirected standard output always gets
-// the bytes. Returns false when a write failed. Flushes std::cout and stdout
-// first.
-bool write_standard_output(const char* data, std::size_t size, bool utf8);
-
 // The result list a name search leaves ("results.txt"): for a Unicode list,
 // the UTF-8 mark, then the found paths as they are handed over. Remembers
 // whether every write went through.

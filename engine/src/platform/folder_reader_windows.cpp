@@ -15,7 +15,6 @@
 
 #include "engine/folder_reader.h"
 #include "engine/reparse_tag.h"
-#include "engine/status_line.h"
 #include "toolkit/detail/utf8.h"
 #include "windows_path.h"
 
@@ -68,7 +67,10 @@ void end_at_once() {
   std::lock_guard<std::mutex> lock(second_interruption_mutex);
   if (!second_interruption_ends) return;
   for (const std::wstring& path : second_interruption_leftovers) DeleteFileW(path.c_str());
-  write_status(last_words_text);
+  // The last words are ASCII: the bytes as they are suit a console too.
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), last_words_text.data(),
+            static_cast<DWORD>(last_words_text.size()), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), 1);
 }
 

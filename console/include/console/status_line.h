@@ -1,12 +1,12 @@
 // The status line of a long run: where it goes (standard error), whether it
 // may be redrawn there, and whether the console window is the program's own.
 // One implementation per platform (src/platform/).
-#ifndef ENGINE_STATUS_LINE_H_
-#define ENGINE_STATUS_LINE_H_
+#ifndef CONSOLE_STATUS_LINE_H_
+#define CONSOLE_STATUS_LINE_H_
 
 #include <string>
 
-namespace engine {
+namespace console {
 
 // Whether standard error is a terminal or console, where a progress line
 // may be redrawn.
@@ -20,6 +20,6 @@ void write_status(const std::string& text);
 // started by a double click), which closes as soon as the program ends.
 bool console_is_own();
 
-}  // namespace engine
+}  // namespace console
 
-#endif  // ENGINE_STATUS_LINE_H_
+#endif  // CONSOLE_STATUS_LINE_H_

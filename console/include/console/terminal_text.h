@@ -2,13 +2,13 @@
 // act on the terminal (move the cursor, set the title, clear the screen,
 // turn the text around) shows as "?" instead, as ls and find show names on
 // a terminal. Files and pipes get the names as they are.
-#ifndef ENGINE_TERMINAL_TEXT_H_
-#define ENGINE_TERMINAL_TEXT_H_
+#ifndef CONSOLE_TERMINAL_TEXT_H_
+#define CONSOLE_TERMINAL_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace console {
 
 // The one character a name's control characters show as.
 inline constexpr char terminal_placeholder = '?';
@@ -38,6 +38,6 @@ std::string terminal_lines(std::string_view lines, bool unicode);
 // can send them without a copy. Reads them once, a block of bytes at a time.
 bool terminal_lines_unchanged(std::string_view lines, bool unicode);
 
-}  // namespace engine
+}  // namespace console
 
-#endif  // ENGINE_TERMINAL_TEXT_H_
+#endif  // CONSOLE_TERMINAL_TEXT_H_

@@ -1,8 +1,8 @@
-#include "engine/cut_text.h"
+#include "console/cut_text.h"
 
 #include "toolkit/detail/utf8.h"
 
-namespace engine {
+namespace console {
 
 int one_per_character(std::string_view character) {
   return toolkit::utf8::is_continuation(character.front()) ? 0 : 1;
@@ -30,4 +30,4 @@ std::string cut_front(std::string_view text, int room, character_room room_of) {
   return "..." + std::string(text.substr(kept_from));
 }
 
-}  // namespace engine
+}  // namespace console

@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
-#include "engine/status_line.h"
-#include "windows_path.h"
+#include "console/status_line.h"
+#include "toolkit/detail/utf8.h"
 
-namespace engine {
+namespace console {
 namespace {
 
 bool stderr_console() {
@@ -26,7 +27,8 @@ bool status_is_terminal() { return stderr_console(); }
 
 void write_status(const std::string& text) {
   if (stderr_console()) {
-    const std::wstring wide = from_wtf8(text);
+    std::wstring wide;
+    toolkit::utf8::append_wtf8_as_utf16(text, &wide);
     DWORD written = 0;
     WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(), static_cast<DWORD>(wide.size()),
                   &written, nullptr);
@@ -36,4 +38,4 @@ void write_status(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace engine
+}  // namespace console

@@ -1,12 +1,12 @@
 // Names made safe for a terminal: a sift for the few bytes that can begin a
 // character that acts on a terminal, sixteen bytes at a time, then a close
 // look at each byte the sift stops at.
-#include "engine/terminal_text.h"
+#include "console/terminal_text.h"
 
 #include "toolkit/detail/byte_mask.h"
 #include "toolkit/detail/utf8.h"
 
-namespace engine {
+namespace console {
 namespace {
 
 // The lead bytes of the Unicode characters a terminal must not get: C2 for
@@ -112,4 +112,4 @@ bool terminal_lines_unchanged(std::string_view lines, bool unicode) {
   return next_unsafe(lines.data(), end, unicode, /*lines=*/true, &size) == end;
 }
 
-}  // namespace engine
+}  // namespace console

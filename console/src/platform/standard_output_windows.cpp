@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/output.h"
-#include "engine/terminal_text.h"
+#include "console/standard_output.h"
+#include "console/terminal_text.h"
 #include "toolkit/detail/utf8.h"
 
-namespace engine {
+namespace console {
 namespace {
 
 // Bytes per write to a real console, which older systems refuse in larger
@@ -84,4 +84,4 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   return write_all(out, data, size, console_chunk);
 }
 
-}  // namespace engine
+}  // namespace console

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "engine/status_line.h"
+#include "console/status_line.h"
 
-namespace engine {
+namespace console {
 
 bool console_is_own() { return false; }
 
@@ -16,4 +16,4 @@ void write_status(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace engine
+}  // namespace console

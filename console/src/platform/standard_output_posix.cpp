@@ -5,10 +5,10 @@
 #include <iostream>
 #include <string>
 
-#include "engine/output.h"
-#include "engine/terminal_text.h"
+#include "console/standard_output.h"
+#include "console/terminal_text.h"
 
-namespace engine {
+namespace console {
 
 bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   std::cout.flush();
@@ -21,4 +21,4 @@ bool write_standard_output(const char* data, std::size_t size, bool utf8) {
   return std::fwrite(data, 1, size, stdout) == size;
 }
 
-}  // namespace engine
+}  // namespace console

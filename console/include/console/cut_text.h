@@ -1,13 +1,13 @@
 // A line's text cut at its front to fit the room the line has for it, "..."
 // in place of what was cut: the folder on the lister's and the finder's
 // progress lines.
-#ifndef ENGINE_CUT_TEXT_H_
-#define ENGINE_CUT_TEXT_H_
+#ifndef CONSOLE_CUT_TEXT_H_
+#define CONSOLE_CUT_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace console {
 
 // The room one character takes (its columns, or 1 to count characters),
 // given its bytes: a start byte with the continuation bytes after it, or the
@@ -30,6 +30,6 @@ int text_room(std::string_view text, character_room room_of);
 // Example: cut_front("x\xE6\x97\xA5\xE6\x9C\xAC", 1, one_per_character) => "...\xE6\x9C\xAC"
 std::string cut_front(std::string_view text, int room, character_room room_of);
 
-}  // namespace engine
+}  // namespace console
 
-#endif  // ENGINE_CUT_TEXT_H_
+#endif  // CONSOLE_CUT_TEXT_H_
