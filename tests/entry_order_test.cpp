@@ -92,7 +92,8 @@ TEST(EntryOrder, AgreesWithAPlainStableSortOnARandomList) {
   std::mt19937 random(17);
   // Few letters and long shared beginnings, so that keys tie often.
   const std::string letters = "aAbB_\xC3\xA9";
-  std::vector<model_line> lines(20000);
+  // More lines than one run sorts by comparing, so the radix passes run.
+  std::vector<model_line> lines(70000);
   for (model_line& line : lines) {
     line.name = std::string(random() % 3 == 0 ? "same_beginning_" : "");
     const std::size_t length = random() % 6;
