@@ -5,7 +5,7 @@
 #include "engine/arranged_line.h"
 #include "engine/line_index.h"
 #include "engine/line_walk.h"
-#include "toolkit/ascii.h"
+#include "engine/name_kinds.h"
 
 namespace finder {
 namespace {
@@ -14,49 +14,7 @@ namespace {
 // sixteen bytes at a time.
 constexpr std::size_t name_copy_slack = 32;
 
-constexpr std::uint32_t kind_of(unsigned char byte) {
-  if (byte >= 0x80) return every_kind;
-  const char lower = toolkit::ascii_lower(static_cast<char>(byte));
-  if (toolkit::is_ascii_lower(lower)) return std::uint32_t{1} << (lower - 'a');
-  if (byte >= '0' && byte <= '9') return digit_kind;
-  return other_kind;
-}
-
-// kind_of for every byte: the loading looks up each byte of each name.
-struct kind_table {
-  std::uint32_t of[256] = {};
-  constexpr kind_table() {
-    for (unsigned byte = 0; byte < 256; ++byte)
-      of[byte] = kind_of(static_cast<unsigned char>(byte));
-  }
-};
-constexpr kind_table kinds_of_bytes;
-
 }  // namespace
-
-std::uint32_t kinds_in_name(const char* name, const char* name_end) {
-  // Four bytes a step into two accumulators: the loads do not wait on each
-  // other, and the loop stays scalar (a vector form gathers byte by byte).
-  const auto* at = reinterpret_cast<const unsigned char*>(name);
-  const auto* end = reinterpret_cast<const unsigned char*>(name_end);
-  std::uint32_t even = 0, odd = 0;
-  for (; end - at >= 4; at += 4) {
-    even |= kinds_of_bytes.of[at[0]] | kinds_of_bytes.of[at[2]];
-    odd |= kinds_of_bytes.of[at[1]] | kinds_of_bytes.of[at[3]];
-  }
-  for (; at < end; ++at) even |= kinds_of_bytes.of[*at];
-  return even | odd;
-}
-
-std::uint32_t kinds_of_query(const std::string& query) {
-  std::uint32_t kinds = 0;
-  for (const char ch : query) {
-    if (ch == '\0') break;  // the query ends at a NUL
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80) kinds |= kind_of(byte);
-  }
-  return kinds;
-}
 
 entry chunk::entry_at(std::size_t index) const {
   const char* line = text.get() + starts[index];
@@ -68,7 +26,7 @@ entry chunk::entry_at(std::size_t index) const {
 void chunk::add_entry(const char* line, const char* name, const char* name_end) {
   const char* text_begin = text.get();
   starts.push_back(static_cast<std::uint32_t>(line - text_begin));
-  kinds.push_back(kinds_in_name(name, name_end));
+  name_kinds.push_back(engine::kinds_in_name(name, name_end));
   name_starts.push_back(static_cast<std::uint32_t>(names_size));
   char* out = names.get() + names_size;
   const auto length = static_cast<std::size_t>(name_end - name);
@@ -86,7 +44,7 @@ void chunk::add_entry(const char* line, const char* name, const char* name_end) 
 // as the searcher walks its blocks.
 void index_lines(chunk& filling) {
   filling.starts.reserve(filling.size / 48);
-  filling.kinds.reserve(filling.size / 48);
+  filling.name_kinds.reserve(filling.size / 48);
   filling.name_starts.reserve(filling.size / 48);
   filling.names.reset(new char[filling.size + name_copy_slack]);
   const char* text_end = filling.text.get() + filling.size;

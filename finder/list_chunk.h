@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "entry.h"
@@ -15,32 +14,14 @@
 
 namespace finder {
 
-// Which kinds of bytes a name holds, one bit each: each ASCII letter in
-// either case (bits 0-25), any digit, any other ASCII byte. A byte above 0x7F
-// stands for every kind, since under some case rule it may match an ASCII
-// letter. A name can hold a query only when it holds every kind the query does.
-constexpr std::uint32_t letter_kinds = (std::uint32_t{1} << 26) - 1;
-constexpr std::uint32_t digit_kind = std::uint32_t{1} << 26;
-constexpr std::uint32_t other_kind = std::uint32_t{1} << 27;
-constexpr std::uint32_t every_kind = ~std::uint32_t{0};
-
-// The kinds of the bytes of the name [name, name_end).
-// Example: kinds_in_name("a1", end) => (1 << 0) | digit_kind
-std::uint32_t kinds_in_name(const char* name, const char* name_end);
-
-// The kinds every name that holds `query` holds: those of its ASCII bytes
-// before a NUL. A byte above 0x7F asks for nothing: under some case rule it
-// may match an ASCII letter.
-// Example: kinds_of_query("A.") => (1 << 0) | other_kind
-std::uint32_t kinds_of_query(const std::string& query);
-
 // A stretch of the list's whole lines in the finder's own memory, with each
-// entry's line start, its name's kinds and a copy of the names side by side.
+// entry's line start, the kinds of bytes its name holds and a copy of the
+// names side by side.
 struct chunk {
   list_memory text;                        // whole lines; the last may lack its line feed
   std::size_t size = 0;                    // below 4 GiB: the offsets are 32-bit
   std::vector<std::uint32_t> starts;       // where each entry's line starts in text
-  std::vector<std::uint32_t> kinds;        // each entry's kinds_in_name
+  std::vector<std::uint32_t> name_kinds;   // each entry's name's kinds (engine/name_kinds.h)
   std::vector<std::uint32_t> name_starts;  // where each entry's name starts in names
   // Each entry's name part, then an LF, in a buffer as large as the text and
   // a copy's slack: names never take more room than their lines. Its pages

@@ -31,6 +31,11 @@ struct session_status {
       stopped_searching;  // why the search ended before the list's end; empty when it did not
 };
 
+// Threads: every call below comes from one thread, the session's own (the
+// finder's UI thread, or a test's); the reading, indexing and searching run
+// on the pool's threads, which call none of them. The session's parts say
+// the same of theirs: list_loader.h reads and publishes the list,
+// search_run.h runs one query's search, query_plan.h judges entries.
 class search_session {
  public:
   // A pool of `workers` threads (0: one per core) and one for reading the

@@ -7,6 +7,7 @@
 
 #include "engine/arranged_line.h"
 #include "engine/block_copy.h"
+#include "engine/candidate_scan.h"
 #include "engine/line_walk.h"
 #include "toolkit/detail/byte_scan.h"
 
@@ -55,13 +56,8 @@ const char* search_window(const char* line, const char* block_end, const name_qu
 char* search_block_folded(const char* begin, const char* end, const folded_name_query& query,
                           char* out) {
   folded_name_query::block_candidates candidates(query, end);
-  const char* line = begin;  // always the start of a line
-  while (line < end) {
-    const char* candidate = candidates.next(line);
-    if (candidate == nullptr) return out;
-    const char* feed = toolkit::find_last_byte(line, candidate, '\n');
-    line = search_line(feed != nullptr ? feed + 1 : line, end, query, out);
-  }
+  take_candidate_lines(begin, end, candidates,
+                       [&](const char* line) { return search_line(line, end, query, out); });
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/folded_name_query.h"
 #include "engine/name_query.h"
+#include "engine/words_plan.h"
 #include "toolkit/ascii.h"
 #include "toolkit/case_fold.h"
 #include "toolkit/detail/byte_scan.h"
@@ -352,64 +353,6 @@ bool match_alternative(const words_matcher& m, const char* text, const char* end
   return found != nullptr;
 }
 
-// How likely a text is to be rare in paths: its two least common bytes'
-// commonness, lowest for the rarest.
-int commonness_of(const std::string& text) {
-  const auto commonness = [&text](std::size_t i) {
-    return byte_commonness(toolkit::ascii_upper(text[i]));
-  };
-  const auto [least, next] = two_least_common(text.size(), commonness);
-  return commonness(least) * 64 + commonness(next);
-}
-
-// The text a block scan looks for to find an alternative's lines: the
-// literal, or a wildcard's longest literal piece; empty when it has none.
-std::string scan_text_of(const words_alternative& alternative) {
-  std::string longest;
-  for (const words_piece& piece : alternative.pieces) {
-    if (piece.kind == words_piece::literal && piece.text.size() > longest.size()) {
-      longest = piece.text;
-    }
-  }
-  return longest;
-}
-
-// How many lines a scan for an alternative's text is likely to find, in no
-// particular unit, fewest lowest: by its two least common bytes, less for
-// each byte more (up to eight), more on the path, where folder names repeat
-// from line to line.
-long expected_hits(const words_alternative& alternative, const std::string& text) {
-  const std::size_t counted_size = std::min<std::size_t>(text.size(), 8);
-  return commonness_of(text) - 8 * static_cast<long>(counted_size) +
-         (alternative.on_path ? 256 : 0);
-}
-
-// The scan texts of the positive term most likely to be rare.
-std::vector<std::string> choose_scan_texts(const std::vector<words_term>& terms) {
-  std::vector<std::string> best;
-  long best_cost = 0;
-  for (const words_term& term : terms) {
-    // One pass of the block scan looks for at most max_byte_pairs texts.
-    if (term.negated || term.alternatives.size() > toolkit::max_byte_pairs) continue;
-    std::vector<std::string> texts;
-    long cost = 0;
-    for (const words_alternative& alternative : term.alternatives) {
-      std::string text = scan_text_of(alternative);
-      if (text.empty()) break;
-      // Several alternatives find the lines of each: the commonest counts,
-      // and each one more adds a little.
-      cost = std::max(cost, expected_hits(alternative, text)) + 16;
-      texts.push_back(std::move(text));
-    }
-    if (texts.size() != term.alternatives.size()) continue;
-    if (best.empty() || cost < best_cost) {
-      best = std::move(texts);
-      best_cost = cost;
-    }
-  }
-  return best;
-}
-
 }  // namespace
 
 std::vector<words_term> parse_words(const std::string& query_line) {
@@ -491,7 +434,7 @@ std::vector<words_term> unique_terms(std::vector<words_term> terms) {
 words_query::words_query(const std::string& query_line, bool unicode)
     : terms_(unique_terms(parse_words(query_line))),
       unicode_(unicode),
-      scan_texts_(choose_scan_texts(terms_)) {
+      scan_texts_(choose_scan_texts(terms_, scanned_part::lines)) {
   for (const words_term& term : terms_) {
     std::vector<words_matcher> alternatives;
     for (const words_alternative& alternative : term.alternatives) {

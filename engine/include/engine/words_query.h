@@ -144,13 +144,10 @@ class words_query {
            judge(1, name, name_end, path, path_end, nullptr, nullptr);
   }
 
-  // The text of the alternatives that a block scan can look for to find the
-  // lines that may match: every line that matches holds one of them in
-  // either case, somewhere in its name or path. Empty when no positive term
-  // gives such text: then every line is a candidate. For a term that is a
-  // single literal, its text; for a wildcard, its longest literal piece;
-  // for a term of alternatives (at most max_byte_pairs), one text for each.
-  // The term chosen is the one most likely to be rare.
+  // The texts that a block scan can look for to find the lines that may
+  // match: choose_scan_texts (words_plan.h) of its terms for a scan of whole
+  // lines, so that every line that matches holds one of them in either case,
+  // somewhere in its name or path. Empty when every line is a candidate.
   // Example: words_query("report 2014", false).scan_texts() => {"2014"}
   const std::vector<std::string>& scan_texts() const { return scan_texts_; }
 

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class candidate_scan;
+
 // The words search as an engine for drive_engine (drive.h): for every line
 // of a block that has a path part and whose entry matches the query, its
 // path and the platform's line end, in list order.
@@ -34,9 +36,8 @@ class words_search {
   char* operator()(const char* begin, const char* end, char* out) const;
 
  private:
-  struct scan_plan;
   const words_query& query_;
-  std::unique_ptr<const scan_plan> plan_;  // how blocks are scanned for candidates
+  std::unique_ptr<const candidate_scan> scan_;  // how blocks are scanned for candidates
 };
 
 // Searches every block of `list` under the words rule for `query_line` (the
