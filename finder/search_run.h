@@ -68,7 +68,7 @@ struct search_run {
   // starts.
   void narrow_from(const std::shared_ptr<search_run>& earlier, const list_loader& list);
 
-  // How many matches the finished run of tasks holds. Under results_mutex.
+  // How many matches the finished run of tasks holds; takes results_mutex.
   std::uint64_t found_so_far() const;
 
   bool cancelled_now() const { return cancelled.load(std::memory_order_relaxed); }
