@@ -1,16 +1,13 @@
-// Listing folder trees: worker threads read folders, the calling thread
+// Listing folder trees: reader threads read folders, the calling thread
 // writes their entries in listing order as soon as the folders before them
 // are written, and arranges what it writes on the way.
 #include "engine/tree_list.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "engine/arrange.h"
@@ -18,6 +15,8 @@
 #include "engine/file_replace.h"
 #include "engine/list_pair.h"
 #include "engine/output.h"
+#include "engine/thread_pool.h"
+#include "folder_pool.h"
 #include "toolkit/case_fold.h"
 #include "toolkit/decode.h"
 
@@ -60,19 +59,6 @@ bool name_before(const char* a, std::size_t a_size, const char* b, std::size_t b
 }
 
 namespace {
-
-// One folder of the walk: read by a worker, written and freed by the writer.
-struct folder_node {
-  folder_place place;
-  std::string written;
-  volume_id parent_volume = 0;
-  // Set by the worker that read it, before `done`.
-  folder_status status = folder_status::read;
-  folder_listing listing;                                // sorted
-  std::vector<std::unique_ptr<folder_node>> subfolders;  // to enter, in order
-  bool taken = false;                                    // by a worker, to be read
-  bool done = false;
-};
 
 // A name the lists cannot hold: a line break would split its line.
 bool unwritable_name(const char* name, std::size_t size) {
@@ -178,178 +164,6 @@ void read_node(folder_node* node, folder_listing* scratch, const own_files& own)
     node->subfolders.push_back(std::move(subfolder));
   }
 }
-
-// How many read folders may wait to be written before the readers hold back:
-// enough to keep every reader busy, few enough that memory stays small when
-// reading runs ahead of writing.
-constexpr int read_ahead_limit = 1024;
-// Readers held back read on freely once fewer than this wait.
-constexpr int read_ahead_resume = read_ahead_limit / 2;
-
-// The folders waiting to be read, and the threads reading them. The most
-// recently found folder is read first, so reading keeps close to the order
-// of writing and few read folders wait to be written. Far ahead of the
-// writer, readers read only the folder the writer waits for.
-class folder_pool {
- public:
-  using thread_starter = std::function<std::thread(std::function<void()> work)>;
-
-  // Starts up to `threads` readers; as many as the system gives, none at
-  // worst, and the writer then reads each folder itself.
-  folder_pool(unsigned threads, const thread_starter& start, const own_files* own) : own_(own) {
-    for (unsigned i = 0; i < threads; ++i) {
-      try {
-        workers_.push_back(start ? start([this] { work(); }) : std::thread([this] { work(); }));
-      } catch (const std::system_error&) {
-        break;  // the system has no more threads to give: read with those started
-      }
-    }
-  }
-  folder_pool(const folder_pool&) = delete;
-  folder_pool& operator=(const folder_pool&) = delete;
-  ~folder_pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    waiting_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-
-  void add(folder_node* node) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pending_.push_back(node);
-    }
-    waiting_.notify_one();
-  }
-
-  // Waits up to `timeout` for `node` to be read; true once it is. Without
-  // readers, reads it on the calling thread.
-  bool wait_read(folder_node* node, std::chrono::milliseconds timeout) {
-    if (workers_.empty()) return read_here(node);
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (node->done) return true;
-    awaited_ = node;
-    // Readers held back go on to read it; no idle reader sleeps through work.
-    if ((held_back_ > 0 && !node->taken) || (idle_workers_ > 0 && !pending_.empty())) {
-      waiting_.notify_all();
-    }
-    const bool read = read_.wait_for(lock, timeout, [node] { return node->done; });
-    awaited_ = nullptr;
-    return read;
-  }
-
-  // The writer is done with a read folder: one fewer waits to be written.
-  void written() {
-    if (workers_.empty()) return;
-    bool wake = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --unwritten_;
-      wake = held_back_ > 0 && may_resume();
-    }
-    if (wake) waiting_.notify_all();
-  }
-
-  std::string current_folder() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
-  }
-
- private:
-  bool read_here(folder_node* node) {
-    if (!node->done) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        current_ = node->written;
-      }
-      read_node(node, &scratch_, *own_);
-      node->done = true;
-    }
-    return true;
-  }
-
-  void work() {
-    folder_listing scratch;
-    for (;;) {
-      folder_node* node = nullptr;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++idle_workers_;
-        waiting_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        --idle_workers_;
-        if (unwritten_ >= read_ahead_limit) {
-          ++held_back_;
-          waiting_.wait(lock, [this] { return stopping_ || may_resume() || awaited_is_pending(); });
-          --held_back_;
-        }
-        if (stopping_) return;
-        node = take_next();
-        if (node == nullptr) continue;
-        current_ = node->written;
-      }
-      read_node(node, &scratch, *own_);
-      // Waking a thread costs a system call: only those that wait are woken.
-      bool wake_writer = false;
-      int wake_workers = 0;
-      bool wake_all = false;  // a held-back reader may take a wake-up meant for an idle one
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = node->subfolders.rbegin(); it != node->subfolders.rend(); ++it) {
-          pending_.push_back(it->get());
-        }
-        node->done = true;
-        wake_writer = awaited_ == node;
-        wake_workers = std::min(idle_workers_, static_cast<int>(node->subfolders.size()));
-        wake_all = wake_workers > 0 && held_back_ > 0;
-      }
-      if (wake_writer) read_.notify_one();
-      if (wake_all) {
-        waiting_.notify_all();
-      } else {
-        for (int i = 0; i < wake_workers; ++i) waiting_.notify_one();
-      }
-    }
-  }
-
-  // Whether readers held back may read on freely: their wait and the wake-up
-  // in written() go by this one rule.
-  bool may_resume() const { return unwritten_ < read_ahead_resume; }
-
-  bool awaited_is_pending() const { return awaited_ != nullptr && !awaited_->taken; }
-
-  // The next folder to read, taken from the pending ones: the last found, or
-  // the one the writer waits for when reading is far ahead. Null when none.
-  folder_node* take_next() {
-    auto at = pending_.end();
-    if (unwritten_ >= read_ahead_resume && awaited_is_pending()) {
-      at = std::find(pending_.begin(), pending_.end(), awaited_);
-    } else if (!pending_.empty()) {
-      at = pending_.end() - 1;
-    }
-    if (at == pending_.end()) return nullptr;
-    folder_node* node = *at;
-    pending_.erase(at);
-    node->taken = true;
-    ++unwritten_;
-    return node;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable waiting_;  // for workers: folders to read, or the end
-  std::condition_variable read_;     // for the writer: a folder was read
-  std::vector<folder_node*> pending_;
-  std::string current_;
-  folder_node* awaited_ = nullptr;  // the folder the writer waits for
-  int idle_workers_ = 0;            // workers waiting for folders
-  int held_back_ = 0;               // workers waiting for the writer to catch up
-  int unwritten_ = 0;               // folders taken to be read, not yet written
-  bool stopping_ = false;
-  const own_files* own_;
-  folder_listing scratch_;  // the calling thread's, when it reads
-  std::vector<std::thread> workers_;
-};
 
 // The two lists being written: the source lines gathered into pieces, each
 // piece arranged as it leaves.
@@ -501,7 +315,10 @@ bool walk_roots(const list_request& request, const own_files& own, list_writer* 
     node->written = root.written;
     roots.push_back(std::move(node));
   }
-  folder_pool pool(thread_count(request.threads), request.start_thread, &own);
+  const thread_starter start = request.start_thread ? request.start_thread : start_thread;
+  folder_pool pool(
+      thread_count(request.threads), start,
+      [&own](folder_node* node, folder_listing* scratch) { read_node(node, scratch, own); });
   tree_writer writer(request, &pool, lines, outcome);
   for (auto& root : roots) {
     pool.add(root.get());

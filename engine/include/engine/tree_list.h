@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/folder_reader.h"
+#include "engine/thread_starter.h"
 
 namespace engine {
 
@@ -54,10 +54,11 @@ struct list_request {
   std::function<void(const list_progress&)> on_progress;
   unsigned progress_interval_ms = 250;
   const std::atomic<bool>* cancel = nullptr;  // stops the walk when set
-  // Starts a reading thread (std::thread when null); may throw
-  // std::system_error as std::thread does, and the walk goes on with the
-  // threads it got, down to the calling thread alone.
-  std::function<std::thread(std::function<void()> work)> start_thread;
+  // Starts each thread of the walk's thread pool (thread_pool.h; a
+  // std::thread when null); may throw std::system_error as std::thread does,
+  // and the walk goes on with the threads it got, down to the calling thread
+  // alone.
+  thread_starter start_thread;
 };
 
 // Lists every folder and file below each root, the roots themselves left
