@@ -1,0 +1,153 @@
+// The details file: written record by record with its header last, read
+// whole and held against the arranged list it describes.
+#include "engine/details_file.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "engine/file_details.h"
+#include "engine/file_replace.h"
+
+namespace engine {
+namespace {
+
+constexpr char details_magic[8] = {'D', 'E', 'T', 'A', 'I', 'L', 'S', '1'};
+// Records gathered before one write: 1 MiB.
+constexpr std::size_t held_records = 65536;
+
+void encode_header(std::uint64_t count, const entry_details& list, unsigned char* out) {
+  std::memset(out, 0, details_header_size);
+  std::memcpy(out, details_magic, sizeof details_magic);
+  store_u64(count, out + 8);
+  store_u64(list.size, out + 16);
+  store_u64(static_cast<std::uint64_t>(list.write_time), out + 24);
+}
+
+// Reads `size` bytes from `file` into `bytes`, which must be all it holds
+// from there. False when they could not be read or memory ran out.
+bool read_rest(std::FILE* file, std::uint64_t size, std::vector<unsigned char>* bytes) {
+  try {
+    bytes->resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size() &&
+         std::fgetc(file) == EOF && !std::ferror(file);
+}
+
+}  // namespace
+
+std::string details_path_for(const std::string& list_path) {
+  const std::string suffix = ".txt";
+  const bool ends_in_txt =
+      list_path.size() >= suffix.size() &&
+      list_path.compare(list_path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return (ends_in_txt ? list_path.substr(0, list_path.size() - suffix.size()) : list_path) +
+         ".details";
+}
+
+details_writer::~details_writer() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool details_writer::open(const char* path) {
+  file_ = open_partial_file(path);
+  if (file_ == nullptr) return false;
+  // The header's room, filled in by finish().
+  held_.assign(details_header_size, 0);
+  held_.reserve(details_header_size + held_records * details_record_size);
+  return true;
+}
+
+bool details_writer::write_held() {
+  if (!failed_ && !held_.empty()) {
+    failed_ = file_ == nullptr || std::fwrite(held_.data(), 1, held_.size(), file_) != held_.size();
+  }
+  held_.clear();
+  return !failed_;
+}
+
+bool details_writer::append(const entry_details& details) {
+  const std::size_t at = held_.size();
+  held_.resize(at + details_record_size);
+  encode_details(details, &held_[at]);
+  ++count_;
+  if (held_.size() >= held_records * details_record_size) return write_held();
+  return !failed_;
+}
+
+bool details_writer::finish(const entry_details& list) {
+  if (!write_held() || !list.known) {
+    failed_ = true;
+  } else {
+    unsigned char header[details_header_size];
+    encode_header(count_, list, header);
+    failed_ = std::fseek(file_, 0, SEEK_SET) != 0 ||
+              std::fwrite(header, 1, sizeof header, file_) != sizeof header ||
+              !flush_to_disk(file_);
+  }
+  if (file_ != nullptr && std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
+
+bool details_file::refuse(std::string reason) {
+  available_ = false;
+  records_.clear();
+  records_.shrink_to_fit();
+  reason_ = std::move(reason);
+  return false;
+}
+
+bool details_file::open(const char* details_path, const char* list_path) {
+  const entry_details list = file_details(list_path);
+  const entry_details file = file_details(details_path);
+  if (!file.known || file.is_folder) return refuse("there is no details file");
+  std::FILE* stream = std::fopen(details_path, "rb");
+  if (stream == nullptr) return refuse("the details file couldn't be read");
+  const bool read = read_header_and_records(stream, file.size, list);
+  std::fclose(stream);
+  if (!read) return false;
+  available_ = true;
+  reason_.clear();
+  return true;
+}
+
+bool details_file::read_header_and_records(std::FILE* stream, std::uint64_t file_size,
+                                           const entry_details& list) {
+  unsigned char header[details_header_size];
+  if (file_size < details_header_size ||
+      std::fread(header, 1, sizeof header, stream) != sizeof header) {
+    return refuse("the details file is cut short");
+  }
+  if (std::memcmp(header, details_magic, sizeof details_magic) != 0) {
+    return refuse("the details file is not one");
+  }
+  count_ = load_u64(header + 8);
+  const std::uint64_t records_size = file_size - details_header_size;
+  if (records_size / details_record_size != count_ || records_size % details_record_size != 0) {
+    return refuse("the details file is cut short or longer than its header tells");
+  }
+  if (!list.known || load_u64(header + 16) != list.size ||
+      static_cast<std::int64_t>(load_u64(header + 24)) != list.write_time) {
+    return refuse("the list changed after its details were made");
+  }
+  if (!read_rest(stream, records_size, &records_)) {
+    return refuse("the details file couldn't be read");
+  }
+  return true;
+}
+
+bool details_file::check_line_count(std::uint64_t lines) {
+  if (!available_) return false;
+  if (lines != count_) return refuse("the details describe another number of lines");
+  return true;
+}
+
+entry_details details_file::at(std::uint64_t line) const {
+  if (!available_ || line >= count_) return entry_details{};
+  return decode_details(&records_[line * details_record_size]);
+}
+
+}  // namespace engine
