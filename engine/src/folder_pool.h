@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@ struct folder_node {
   folder_place place;
   std::string written;
   volume_id parent_volume = 0;
+  std::uint64_t line = 0;  // its own line in the lists, below a root
   // Set by the reader that read it, before `done`.
   folder_status status = folder_status::read;
   folder_listing listing;                                // sorted

@@ -12,11 +12,14 @@
 
 #include "engine/arrange.h"
 #include "engine/block_copy.h"
+#include "engine/details_file.h"
+#include "engine/file_details.h"
 #include "engine/file_replace.h"
 #include "engine/list_pair.h"
 #include "engine/output.h"
 #include "engine/thread_pool.h"
 #include "folder_pool.h"
+#include "listed_details.h"
 #include "toolkit/case_fold.h"
 #include "toolkit/decode.h"
 
@@ -69,9 +72,9 @@ bool unwritable_name(const char* name, std::size_t size) {
 // otherwise list: known by name first (cheap), then by identity.
 class own_files {
  public:
-  void add(const std::string& path, std::FILE* file) {
+  void add(const std::string& path) {
     file_identity identity;
-    if (!identify_open_file(file, &identity)) return;
+    if (!identify_path(path, &identity)) return;
     const std::size_t slash = path.find_last_of("/\\");
     names_.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
     identities_.push_back(identity);
@@ -207,14 +210,15 @@ class list_writer {
 class tree_writer {
  public:
   tree_writer(const list_request& request, folder_pool* pool, list_writer* lines,
-              list_outcome* outcome)
-      : request_(request), pool_(pool), lines_(lines), outcome_(outcome) {}
+              listed_details* details, list_outcome* outcome)
+      : request_(request), pool_(pool), lines_(lines), details_(details), outcome_(outcome) {}
 
   // Writes the listing below `root`; false when the run must stop.
   bool write_tree(folder_node* root) {
     struct frame {
       folder_node* node;
       std::size_t next_subfolder;
+      std::uint64_t total;  // of the files written below it so far
     };
     std::vector<frame> path;
     if (!wait_read(root)) return false;
@@ -225,23 +229,34 @@ class tree_writer {
                         " is not a folder that can be read.";
       return false;
     }
-    if (!write_entries(root)) return false;
+    std::uint64_t files_size = 0;
+    if (!write_entries(root, &files_size)) return false;
     pool_->written();
-    path.push_back({root, 0});
+    path.push_back({root, 0, files_size});
     while (!path.empty()) {
       frame& top = path.back();
       if (top.next_subfolder == top.node->subfolders.size()) {
-        top.node->subfolders.clear();
+        // Its tree is written: its total is known, and adds to its parent's.
+        const frame done = top;
+        done.node->subfolders.clear();
         path.pop_back();
-        if (!path.empty()) path.back().node->subfolders[path.back().next_subfolder++].reset();
+        if (path.empty()) {
+          outcome_->root_totals.push_back(done.total);
+          break;
+        }
+        details_->set_size(done.node->line, done.total);
+        path.back().total += done.total;
+        path.back().node->subfolders[path.back().next_subfolder++].reset();
         continue;
       }
+      if (path.size() == 1 && !pass_settled_details(top.node, top.next_subfolder)) return false;
       folder_node* next = top.node->subfolders[top.next_subfolder].get();
-      if (!wait_read(next) || !write_entries(next)) return false;
+      files_size = 0;
+      if (!wait_read(next) || !write_entries(next, &files_size)) return false;
       pool_->written();
-      path.push_back({next, 0});
+      path.push_back({next, 0, files_size});
     }
-    return true;
+    return pass_settled_details(root, root->subfolders.size());
   }
 
  private:
@@ -252,24 +267,42 @@ class tree_writer {
     return keep_going();
   }
 
-  bool write_entries(folder_node* node) {
+  // Writes the lines of a read folder's entries and their details, notes
+  // each subfolder's line and adds the sizes of its files to *files_size.
+  bool write_entries(folder_node* node, std::uint64_t* files_size) {
     if (node->status == folder_status::unreadable) outcome_->unreadable.push_back(node->written);
     const folder_listing& listing = node->listing;
+    std::size_t subfolder = 0;  // the node of the next entry entered
     for (const folder_entry& entry : listing.entries) {
       const char* name = listing.names.data() + entry.name_at;
       if (unwritable_name(name, entry.name_size)) {
         ++outcome_->left_out;
         continue;
       }
-      if (!lines_->add_line(node->written, name, entry.name_size)) {
-        outcome_->error = "the lists couldn't be written (is the disk full?).";
-        return false;
-      }
+      if (!lines_->add_line(node->written, name, entry.name_size)) return write_failed();
+      const std::uint64_t line = details_->add(entry.details);
+      if (entry.enter) node->subfolders[subfolder++]->line = line;
+      if (!entry.is_folder) *files_size += entry.details.size;
       if (entry.renamed()) ++outcome_->renamed;
       ++(entry.is_folder ? outcome_->folders : outcome_->files);
     }
     node->listing = folder_listing();
     return keep_going();
+  }
+
+  // Passes on the details of the lines before the first folder whose total
+  // is not yet known: the `next`-th subfolder of the root `root`, or none
+  // once they are all written.
+  bool pass_settled_details(const folder_node* root, std::size_t next) {
+    const bool passed = next < root->subfolders.size()
+                            ? details_->pass_before(root->subfolders[next]->line)
+                            : details_->pass_all();
+    return passed || write_failed();
+  }
+
+  bool write_failed() {
+    outcome_->error = "the lists couldn't be written (is the disk full?).";
+    return false;
   }
 
   // Reports progress when it is due; false when the run is cancelled.
@@ -295,6 +328,7 @@ class tree_writer {
   const list_request& request_;
   folder_pool* pool_;
   list_writer* lines_;
+  listed_details* details_;
   list_outcome* outcome_;
   std::chrono::steady_clock::time_point last_report_ = std::chrono::steady_clock::now();
 };
@@ -305,9 +339,9 @@ unsigned thread_count(unsigned asked) {
   return cores == 0 ? 2 : cores;
 }
 
-// Walks every root into the two open files; false when the walk stopped.
+// Walks every root into the open files; false when the walk stopped.
 bool walk_roots(const list_request& request, const own_files& own, list_writer* lines,
-                list_outcome* outcome) {
+                listed_details* details, list_outcome* outcome) {
   std::vector<std::unique_ptr<folder_node>> roots;
   for (const list_root& root : request.roots) {
     auto node = std::make_unique<folder_node>();
@@ -319,7 +353,7 @@ bool walk_roots(const list_request& request, const own_files& own, list_writer* 
   folder_pool pool(
       thread_count(request.threads), start,
       [&own](folder_node* node, folder_listing* scratch) { read_node(node, scratch, own); });
-  tree_writer writer(request, &pool, lines, outcome);
+  tree_writer writer(request, &pool, lines, details, outcome);
   for (auto& root : roots) {
     pool.add(root.get());
     if (!writer.write_tree(root.get())) return false;
@@ -338,42 +372,53 @@ bool close_on_disk(std::FILE* file) {
 
 list_outcome list_trees(const list_request& request) {
   list_outcome outcome;
-  const list_pair_paths paths{request.list_path, request.arranged_path};
+  const list_pair_paths paths{request.list_path, request.arranged_path,
+                              details_path_for(request.arranged_path)};
   const std::string list_partial = paths.new_list();
   const std::string arranged_partial = paths.new_arranged();
+  const std::string details_partial = paths.new_details();
   std::FILE* list = open_partial_file(list_partial.c_str());
   std::FILE* arranged = open_partial_file(arranged_partial.c_str());
+  auto details_file = std::make_unique<details_writer>();
+  const bool details_open = details_file->open(details_partial.c_str());
   // A second interruption may end the program at once from here on: it
   // takes these away.
-  on_second_interruption(true, {list_partial, arranged_partial});
-  bool complete = list != nullptr && arranged != nullptr;
+  on_second_interruption(true, {list_partial, arranged_partial, details_partial});
+  bool complete = list != nullptr && arranged != nullptr && details_open;
   if (!complete) {
-    outcome.error = "'" + (list == nullptr ? list_partial : arranged_partial) +
-                    "' couldn't be opened for output.";
+    const std::string& failed = list == nullptr       ? list_partial
+                                : arranged == nullptr ? arranged_partial
+                                                      : details_partial;
+    outcome.error = "'" + failed + "' couldn't be opened for output.";
   } else {
     own_files own;
-    own.add(list_partial, list);
-    own.add(arranged_partial, arranged);
+    for (const std::string* partial : {&list_partial, &arranged_partial, &details_partial}) {
+      own.add(*partial);
+    }
     list_writer lines(list, arranged);
-    complete = walk_roots(request, own, &lines, &outcome);
+    listed_details details(details_file.get());
+    complete = walk_roots(request, own, &lines, &details, &outcome);
     if (complete && !lines.flush()) {
       complete = false;
       outcome.error = "the lists couldn't be written (is the disk full?).";
     }
   }
-  // Both files are closed, whatever became of the other; complete ones on disk.
+  // The lists are closed, whatever became of the others; complete ones on
+  // disk, then the details of the arranged list as it is there.
   const auto close = [complete](std::FILE* file) {
     if (file == nullptr) return true;
     return complete ? close_on_disk(file) : std::fclose(file) == 0;
   };
   const bool list_closed = close(list);
   const bool arranged_closed = close(arranged);
-  if (complete && !(list_closed && arranged_closed)) {
+  const bool details_closed =
+      complete && details_file->finish(file_details(arranged_partial.c_str()));
+  if (complete && !(list_closed && arranged_closed && details_closed)) {
     complete = false;
     outcome.error = "the lists couldn't be written (is the disk full?).";
   }
   if (complete) {
-    // Putting the pair in place is never cut short.
+    // Putting the lists in place is never cut short.
     on_second_interruption(false, {});
     std::string message;
     const pair_outcome placed = replace_list_pair(paths, system_file_moves(), &message);
@@ -383,6 +428,8 @@ list_outcome list_trees(const list_request& request) {
   } else {
     std::remove(list_partial.c_str());
     std::remove(arranged_partial.c_str());
+    details_file.reset();  // closes it
+    if (details_open) std::remove(details_partial.c_str());
   }
   on_second_interruption(true, {});
   outcome.written = complete;

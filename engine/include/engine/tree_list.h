@@ -31,16 +31,17 @@ struct list_progress {
 
 // How a listing ended.
 struct list_outcome {
-  bool written = false;                 // both lists replaced the old ones
-  bool old_lists_kept = true;           // when not written: the old ones are as they were
-  bool interrupted = false;             // *cancel was set before they could be
-  std::uint64_t folders = 0;            // folders listed
-  std::uint64_t files = 0;              // files listed
-  std::vector<std::string> unreadable;  // written paths of folders not read
-  std::uint64_t left_out = 0;           // names with a line break in them, not listed
-  std::uint64_t renamed = 0;            // names written with stand-ins (windows_name.h)
-  std::string error;                    // why the lists were not written, when not; and what is on
-                                        // disk when the old lists were not kept
+  bool written = false;                    // both lists replaced the old ones
+  bool old_lists_kept = true;              // when not written: the old ones are as they were
+  bool interrupted = false;                // *cancel was set before they could be
+  std::uint64_t folders = 0;               // folders listed
+  std::uint64_t files = 0;                 // files listed
+  std::vector<std::string> unreadable;     // written paths of folders not read
+  std::uint64_t left_out = 0;              // names with a line break in them, not listed
+  std::uint64_t renamed = 0;               // names written with stand-ins (windows_name.h)
+  std::vector<std::uint64_t> root_totals;  // the size of the files below each root written
+  std::string error;  // why the lists were not written, when not; and what is on
+                      // disk when the old lists were not kept
 };
 
 // Where the lists go and how the walk runs.
