@@ -44,7 +44,8 @@ struct list_outcome {
                       // disk when the old lists were not kept
 };
 
-// Where the lists go and how the walk runs.
+// Where the lists go (the details beside the arranged list) and how the
+// walk runs.
 struct list_request {
   std::vector<list_root> roots;
   std::string list_path = "file.txt";
@@ -67,12 +68,16 @@ struct list_request {
 // of its subfolders' listings in that order. Each path is the written name
 // of its root, a backslash and the names below it joined by backslashes.
 // Writes the source list (UTF-8 mark, one path per line, engine::line_end
-// after each) and the arranged list of it (byte for byte what the arranger
-// writes from it) under temporary names beside them (never listed
-// themselves), flushes both to the disk and puts both in place only when both
-// are complete (replace_list_pair, list_pair.h); on any failure or cancel the
-// files at list_path and arranged_path stay as they were, unless the old
-// arranged list could not be put back (outcome.old_lists_kept false). Links and junctions are
+// after each), the arranged list of it (byte for byte what the arranger
+// writes from it) and the arranged list's details file (details_file.h, at
+// details_path_for(arranged_path): each line's size and write time, a
+// folder's size the total of the files listed below it, a link's its own)
+// under temporary names beside them (never listed themselves), flushes them
+// to the disk and puts them in place only when all are complete
+// (replace_list_pair, list_pair.h); on any failure or cancel the files at
+// list_path, arranged_path and the details path stay as they were, unless
+// the old arranged list could not be put back (outcome.old_lists_kept
+// false). Links and junctions are
 // listed and not entered, nor are mount points; an unreadable folder is
 // listed, not entered, and named in the outcome; a folder gone during the
 // walk is listed and not entered. A name the lines cannot hold (a line feed
