@@ -1,7 +1,8 @@
 // The lister's third file, file_arranged.details, on trees made here with
 // known sizes and write times: its exact bytes, folders' totals, the same
-// bytes with one thread and with many, and the details following a file
-// that changed between two runs. Natively and under wine.
+// bytes with one thread and with many, the details following a file that
+// changed between two runs; on Linux also links and names left out.
+// Natively and under wine.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -267,6 +268,23 @@ TEST(ListerDetails, ALinkIsRecordedAsTheLinkItself) {
                                                                  record_of(3, 1234567890, false) +
                                                                  record_of(777, 1600000001, false))
       << shown_records(details);
+}
+
+// A name the lists cannot hold (a line break in it) has no line, and its
+// size counts in no folder's total.
+TEST(ListerDetails, ANameLeftOutCountsInNoTotal) {
+  scratch_dir dir;
+  const fs::path root = dir / "tree";
+  std::vector<made_entry> tree = {
+      {"a", true, 0, 1600000000},
+      {"a/kept", false, 5, 1600000001},
+  };
+  make_entries(root, tree);
+  testing_support::write_file(root / "a" / "line\nbreak", std::string(999, 'x'));
+  ASSERT_TRUE(set_write_time(root / "a", 1600000000));
+  ASSERT_EQ(run_lister(dir, root).exit_code, 0);
+  const std::string details = dir.read("file_arranged.details");
+  EXPECT_TRUE(details == expected_details(dir, tree)) << shown_records(details);
 }
 #endif
 

@@ -346,12 +346,8 @@ TEST(ListerFailures, ANewPairThatCannotReplaceTheOldOneLeavesTheOldPair) {
     const run_result run = run_lister(dir, {root_argument(dir / "tree", false)});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(fs::is_directory(dir / held));
-    if (held != "file.txt") {
-      EXPECT_EQ(dir.read("file.txt"), "old list\n");
-    }
-    if (held != "file_arranged.txt") {
-      EXPECT_EQ(dir.read("file_arranged.txt"), "old arranged\n");
-    }
+    EXPECT_TRUE(held == "file.txt" || dir.read("file.txt") == "old list\n");
+    EXPECT_TRUE(held == "file_arranged.txt" || dir.read("file_arranged.txt") == "old arranged\n");
     for (const char* leftover :
          {"file.txt.partial", "file_arranged.txt.partial", "file_arranged.txt.old",
           "file_arranged.details.partial", "file_arranged.details.old"}) {
