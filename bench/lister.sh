@@ -4,8 +4,11 @@
 # loop), with the page cache warm, against the Debian tools that walk a tree
 # and write its paths to a file, and checks the goals:
 #   - Linux: lister (walking, sorting, writing file.txt and arranging it into
-#     file_arranged.txt) at most 1.0x `fdfind -u -j2 . TREE > out` and
-#     `bfs TREE > out`; its peak resident memory at most 100 MB;
+#     file_arranged.txt, each entry's size and date into
+#     file_arranged.details) at most 1.0x `fdfind -u -j2 . TREE > out` and
+#     `bfs TREE > out`, and at most 1.0x `bfs TREE -printf '%p %s %T@\n'`,
+#     which asks every entry its size and date as the lister does; its peak
+#     resident memory at most 100 MB;
 #   - Windows under wine, on the same tree through Z:: lister.exe at least 5x
 #     faster than `cmd /c dir /s /b /a`, and at most 3x the native lister.
 # Prints a markdown table and saves it to bench/results/lister.md.
@@ -68,13 +71,15 @@ echo "fdfind: $(wc -l <"$work/fd/out") paths; bfs: $(($(wc -l <"$work/bfs/out") 
 hyperfine --warmup 1 --runs "$RUNS" --export-json "$work/native.json" \
   -n lister "cd $work/native && $lister '$TREE=C:\\' 2>/dev/null" \
   -n "fdfind -u -j2" "fdfind -u -j2 . '$TREE' > $work/fd/out" \
-  -n bfs "bfs '$TREE' > $work/bfs/out" >&2
+  -n bfs "bfs '$TREE' > $work/bfs/out" \
+  -n "bfs -printf" "bfs '$TREE' -printf '%p %s %T@\\n' > /dev/null" >&2
 
 # mean <hyperfine json> <n>: the mean seconds of its n-th command (from 0).
 mean() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['results'][int(sys.argv[2])]['mean'])" "$1" "$2"; }
 t_lister=$(mean "$work/native.json" 0)
 t_fd=$(mean "$work/native.json" 1)
 t_bfs=$(mean "$work/native.json" 2)
+t_bfs_details=$(mean "$work/native.json" 3)
 
 peak_kb=$(cd "$work/native" && /usr/bin/time -v "$lister" "$TREE=C:\\" 2>&1 >/dev/null |
   sed -n 's/^\s*Maximum resident set size (kbytes): //p')
@@ -90,11 +95,13 @@ verdict() { python3 -c "import sys; print('met' if float(sys.argv[1]) $2 float(s
   echo
   echo "| Command | Seconds | lister / it | Goal |"
   echo "|---|---|---|---|"
-  printf '| lister (file.txt and file_arranged.txt) | %.3f | | |\n' "$t_lister"
+  printf '| lister (file.txt, file_arranged.txt, file_arranged.details) | %.3f | | |\n' "$t_lister"
   r=$(ratio "$t_lister" "$t_fd")
   printf '| fdfind -u -j2 . TREE > out | %.3f | %s | <= 1.0: %s |\n' "$t_fd" "$r" "$(verdict "$r" '<=' 1.0)"
   r=$(ratio "$t_lister" "$t_bfs")
   printf '| bfs TREE > out | %.3f | %s | <= 1.0: %s |\n' "$t_bfs" "$r" "$(verdict "$r" '<=' 1.0)"
+  r=$(ratio "$t_lister" "$t_bfs_details")
+  printf "| bfs TREE -printf '%%p %%s %%T@\\\\n' > /dev/null | %.3f | %s | <= 1.0: %s |\n" "$t_bfs_details" "$r" "$(verdict "$r" '<=' 1.0)"
   echo
   echo "Peak resident memory of lister: $((peak_kb / 1024)) MB (/usr/bin/time -v; goal <= 100 MB: $(verdict "$peak_kb" '<=' 102400))."
 } >"$work/table.md"

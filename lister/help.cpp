@@ -28,8 +28,10 @@ std::string help_text() {
       "list file_arranged.txt, as arranger would, for searcher and finder.\n";
 #endif
   return std::string(usage) +
+         "Beside them, file_arranged.details holds the size and last write time of\n"
+         "every entry, a folder's size being the total of the files listed below it.\n"
          "Links, junctions and mount points are listed but not entered; folders that\n"
-         "cannot be read are listed in lister_skipped.txt. The old lists are replaced\n"
+         "cannot be read are listed in lister_skipped.txt. The old files are replaced\n"
          "only once the new ones are complete. Exit code 0 when the lists were\n"
          "written, 1 when they were not, 2 for a wrong command line.\n"
          "\n" +

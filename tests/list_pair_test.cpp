@@ -1,8 +1,10 @@
-// The two lists put in place as a pair, with moves that fail on purpose:
-// what is on disk after each failure, and what the message says of it.
+// The two lists and the details file put in place as one, with moves that
+// fail on purpose: what is on disk after each failure, and what the message
+// says of it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,24 +47,36 @@ bool link_unless_failing(const char* path, const char* link_path) {
 }
 
 const failing_move arranged_held{"file_arranged.txt.partial", "file_arranged.txt"};
+const failing_move details_held{"file_arranged.details.partial", "file_arranged.details"};
 const failing_move list_held{"file.txt.partial", "file.txt"};
 const failing_move no_put_back{"file_arranged.txt.old", "file_arranged.txt"};
+const failing_move no_details_back{"file_arranged.details.old", "file_arranged.details"};
 
 struct pair_case {
   const char* what;
-  bool old_pair;  // an old pair to replace
+  bool old_pair;  // old files to replace
   std::vector<failing_move> failing;
   bool links_fail;  // a file system without hard links
   engine::pair_outcome outcome;
-  std::string list, arranged;  // on disk after (empty: no such file)
-  std::string message;         // the message, unless the pair is mixed
+  std::string list, arranged, details;  // on disk after (empty: no such file)
+  std::string message;                  // the message, unless the pair is mixed
+  std::string old_details;              // file_arranged.details.old after (empty: none)
 };
 
 TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
   using engine::pair_outcome;
   const std::string not_replaced = "the new lists couldn't replace the old ones.";
   const pair_case cases[] = {
-      {"nothing fails", true, {}, false, pair_outcome::replaced, "new list", "new arranged", ""},
+      {"nothing fails",
+       true,
+       {},
+       false,
+       pair_outcome::replaced,
+       "new list",
+       "new arranged",
+       "new details",
+       "",
+       ""},
       {"the arranged list is held",
        true,
        {arranged_held},
@@ -70,15 +84,29 @@ TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
        pair_outcome::old_kept,
        "old list",
        "old arranged",
-       not_replaced},
-      {"the source list is held: the old arranged list comes back",
+       "old details",
+       not_replaced,
+       ""},
+      {"the details are held: the old arranged list comes back",
+       true,
+       {details_held},
+       false,
+       pair_outcome::old_kept,
+       "old list",
+       "old arranged",
+       "old details",
+       not_replaced,
+       ""},
+      {"the source list is held: the old arranged list and details come back",
        true,
        {list_held},
        false,
        pair_outcome::old_kept,
        "old list",
        "old arranged",
-       not_replaced},
+       "old details",
+       not_replaced,
+       ""},
       {"the same without hard links",
        true,
        {list_held},
@@ -86,22 +114,38 @@ TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
        pair_outcome::old_kept,
        "old list",
        "old arranged",
-       not_replaced},
-      {"no old pair: the new arranged list is taken away again",
+       "old details",
+       not_replaced,
+       ""},
+      {"no old files: the new arranged list and details are taken away again",
        false,
        {list_held},
        false,
        pair_outcome::old_kept,
        "",
        "",
-       not_replaced},
-      {"the old arranged list cannot be put back",
+       "",
+       not_replaced,
+       ""},
+      {"the old details cannot be put back: none rather than the new ones",
+       true,
+       {list_held, no_details_back},
+       true,
+       pair_outcome::old_kept,
+       "old list",
+       "old arranged",
+       "",
+       not_replaced,
+       "old details"},
+      {"the old arranged list cannot be put back: the new details stay with it",
        true,
        {list_held, no_put_back},
        false,
        pair_outcome::mixed,
        "old list",
        "new arranged",
+       "new details",
+       "",
        ""},
   };
   for (const pair_case& c : cases) {
@@ -110,19 +154,27 @@ TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
     if (c.old_pair) {
       dir.write("file.txt", "old list");
       dir.write("file_arranged.txt", "old arranged");
+      dir.write("file_arranged.details", "old details");
     }
     dir.write("file.txt.partial", "new list");
     dir.write("file_arranged.txt.partial", "new arranged");
+    dir.write("file_arranged.details.partial", "new details");
     const engine::list_pair_paths paths{(dir / "file.txt").string(),
-                                        (dir / "file_arranged.txt").string()};
+                                        (dir / "file_arranged.txt").string(),
+                                        (dir / "file_arranged.details").string()};
     failing_moves = c.failing;
     links_fail = c.links_fail;
     std::string message;
     const engine::pair_outcome outcome =
         engine::replace_list_pair(paths, {replace_unless_failing, link_unless_failing}, &message);
     EXPECT_EQ(outcome, c.outcome);
-    EXPECT_EQ(dir.exists("file.txt") ? dir.read("file.txt") : "", c.list);
-    EXPECT_EQ(dir.exists("file_arranged.txt") ? dir.read("file_arranged.txt") : "", c.arranged);
+    const auto on_disk = [&dir](const char* name) {
+      return dir.exists(name) ? dir.read(name) : std::string();
+    };
+    EXPECT_EQ(on_disk("file.txt"), c.list);
+    EXPECT_EQ(on_disk("file_arranged.txt"), c.arranged);
+    EXPECT_EQ(on_disk("file_arranged.details"), c.details);
+    EXPECT_FALSE(dir.exists("file_arranged.details.partial"));
     if (c.outcome == pair_outcome::mixed) {
       // Every file the message names holds what it says.
       EXPECT_EQ(dir.read("file.txt.partial"), "new list");
@@ -137,6 +189,35 @@ TEST(ListPair, EitherTheNewPairOrTheOldOneIsOnDisk) {
       EXPECT_FALSE(dir.exists("file.txt.partial"));
       EXPECT_FALSE(dir.exists("file_arranged.txt.partial"));
       EXPECT_FALSE(dir.exists("file_arranged.txt.old"));
+      EXPECT_EQ(on_disk("file_arranged.details.old"), c.old_details);
+    }
+  }
+}
+
+// A folder in the place of any of the three files: nothing is moved, the
+// new files are taken away.
+TEST(ListPair, AFolderInAFilesPlaceKeepsTheOldFiles) {
+  for (const char* folder : {"file.txt", "file_arranged.txt", "file_arranged.details"}) {
+    SCOPED_TRACE(folder);
+    scratch_dir dir;
+    for (const char* name : {"file.txt", "file_arranged.txt", "file_arranged.details"}) {
+      dir.write(name, "old");
+      dir.write(std::string(name) + ".partial", "new");
+    }
+    std::filesystem::remove(dir / folder);
+    std::filesystem::create_directories(dir / folder / "inside");
+    const engine::list_pair_paths paths{(dir / "file.txt").string(),
+                                        (dir / "file_arranged.txt").string(),
+                                        (dir / "file_arranged.details").string()};
+    std::string message;
+    EXPECT_EQ(engine::replace_list_pair(paths, engine::system_file_moves(), &message),
+              engine::pair_outcome::old_kept);
+    for (const char* name : {"file.txt", "file_arranged.txt", "file_arranged.details"}) {
+      if (name != std::string(folder)) {
+        EXPECT_EQ(dir.read(name), "old") << name;
+      }
+      EXPECT_FALSE(dir.exists(std::string(name) + ".partial")) << name;
+      EXPECT_FALSE(dir.exists(std::string(name) + ".old")) << name;
     }
   }
 }

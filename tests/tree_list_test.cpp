@@ -1,5 +1,6 @@
 // The lister's walk called directly: how far its readers run ahead of the
-// writer, and a walk on fewer threads than asked when the system gives fewer.
+// writer, a walk on fewer threads than asked when the system gives fewer,
+// and the totals it tells.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,12 +10,14 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/details_file.h"
 #include "engine/tree_list.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::details_header_size;
 using testing_support::scratch_dir;
 
 // A folder name of the flat tree, in listing order.
@@ -93,6 +96,9 @@ TEST(ListTrees, ListsTheSameWithTheThreadsTheSystemGives) {
   ASSERT_TRUE(engine::list_trees(request).written);
   const std::string list = testing_support::read_file(dir / "file.txt");
   const std::string arranged = testing_support::read_file(dir / "file_arranged.txt");
+  // The records; the header holds the arranged list's time, new each run.
+  const std::string records =
+      testing_support::read_file(dir / "file_arranged.details").substr(details_header_size);
   for (const int given : {0, 1}) {
     SCOPED_TRACE("threads given: " + std::to_string(given));
     int started = 0;
@@ -107,7 +113,27 @@ TEST(ListTrees, ListsTheSameWithTheThreadsTheSystemGives) {
     EXPECT_EQ(outcome.files, 60u);
     EXPECT_TRUE(testing_support::read_file(dir / "file.txt") == list);
     EXPECT_TRUE(testing_support::read_file(dir / "file_arranged.txt") == arranged);
+    EXPECT_TRUE(
+        testing_support::read_file(dir / "file_arranged.details").substr(details_header_size) ==
+        records);
   }
+}
+
+// Each root's total: the size of every file below it, in the roots' order.
+TEST(ListTrees, TellsTheTotalSizeOfTheFilesBelowEachRoot) {
+  scratch_dir dir;
+  fs::create_directories(dir / "one" / "a");
+  fs::create_directories(dir / "two");
+  fs::create_directories(dir / "three");
+  testing_support::write_file(dir / "one" / "a" / "f", std::string(300, 'x'));
+  testing_support::write_file(dir / "one" / "g", std::string(20, 'x'));
+  testing_support::write_file(dir / "two" / "h", std::string(1, 'x'));
+  engine::list_request request = request_in(dir, dir / "one");
+  request.roots.push_back({(dir / "two").string(), "D:"});
+  request.roots.push_back({(dir / "three").string(), "E:"});
+  const engine::list_outcome outcome = engine::list_trees(request);
+  ASSERT_TRUE(outcome.written) << outcome.error;
+  EXPECT_EQ(outcome.root_totals, (std::vector<std::uint64_t>{320, 1, 0}));
 }
 
 }  // namespace

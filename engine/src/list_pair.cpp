@@ -1,4 +1,4 @@
-// The source list and the arranged list put in place as a pair.
+// The source list, the arranged list and its details put in place as one.
 #include "engine/list_pair.h"
 
 #include <sys/stat.h>
@@ -25,57 +25,104 @@ bool remove_file(const std::string& path) {
   return std::remove(path.c_str()) == 0 || !exists(path);
 }
 
+// A file of the old set kept under a second name while the new one takes
+// its place, so that it can be put back.
+struct kept_file {
+  std::string path;
+  std::string old_path;
+  bool had = false;         // there was a file at `path`
+  bool moved_away = false;  // it left `path` for `old_path`, which is empty meanwhile
+  bool replaced = false;    // the new file took its place
+};
+
+// Gives the file at `path` its second name; where the file system has no
+// such names it moves there, and `path` is empty for a moment. False when
+// it could do neither: the file stays as it was.
+bool keep(kept_file* file, const file_moves& moves) {
+  remove_file(file->old_path);
+  file->had = exists(file->path);
+  if (!file->had || moves.link(file->path.c_str(), file->old_path.c_str())) return true;
+  if (!moves.replace(file->path.c_str(), file->old_path.c_str())) return false;
+  file->moved_away = true;
+  return true;
+}
+
+// The kept file back in its place, or none where there was none.
+bool put_back(const kept_file& file, const file_moves& moves) {
+  if (!file.replaced && !file.moved_away) {
+    // Still in its place: only its second name goes (a rename onto another
+    // name of the same file would do nothing).
+    remove_file(file.old_path);
+    return true;
+  }
+  if (!file.had) return remove_file(file.path);
+  return moves.replace(file.old_path.c_str(), file.path.c_str());
+}
+
 }  // namespace
 
 file_moves system_file_moves() { return {replace_file, link_file}; }
 
 pair_outcome replace_list_pair(const list_pair_paths& paths, const file_moves& moves,
                                std::string* message) {
-  const std::string old_arranged = paths.old_arranged();
   const std::string not_replaced = "the new lists couldn't replace the old ones.";
+  kept_file arranged{paths.arranged, paths.old_arranged()};
+  kept_file details{paths.details, paths.old_details()};
+  // Old details that cannot come back are taken away: none is better than
+  // another list's.
+  const auto put_back_details = [&] {
+    if (!put_back(details, moves)) remove_file(paths.details);
+  };
   const auto give_up = [&] {
     remove_file(paths.new_list());
     remove_file(paths.new_arranged());
+    remove_file(paths.new_details());
+    remove_file(arranged.old_path);
     *message = not_replaced;
     return pair_outcome::old_kept;
   };
-  // A folder in a list's place is never moved nor replaced.
-  if (is_folder(paths.arranged) || is_folder(paths.list)) return give_up();
-  remove_file(old_arranged);
-  // The old arranged list under a second name; where the file system has no
-  // such names it moves there, and the name is empty for a moment.
-  const bool had_arranged = exists(paths.arranged);
-  bool moved_away = false;
-  if (had_arranged && !moves.link(paths.arranged.c_str(), old_arranged.c_str())) {
-    if (!moves.replace(paths.arranged.c_str(), old_arranged.c_str())) return give_up();
-    moved_away = true;
-  }
-  // The old arranged list back in its place, or none where there was none.
-  const auto put_back = [&] {
-    if (!had_arranged) return remove_file(paths.arranged);
-    return moves.replace(old_arranged.c_str(), paths.arranged.c_str());
-  };
-  if (!moves.replace(paths.new_arranged().c_str(), paths.arranged.c_str())) {
-    if (moved_away && !put_back()) {
-      *message = not_replaced + " " + paths.list + " was left as it was; the previous " +
-                 paths.arranged + " is now named " + old_arranged + ".";
-      remove_file(paths.new_list());
-      remove_file(paths.new_arranged());
-      return pair_outcome::mixed;
-    }
-    remove_file(old_arranged);
+  // A folder in a file's place is never moved nor replaced.
+  if (is_folder(paths.arranged) || is_folder(paths.list) || is_folder(paths.details)) {
     return give_up();
   }
-  if (!moves.replace(paths.new_list().c_str(), paths.list.c_str())) {
-    if (put_back()) return give_up();
-    const std::string previous_arranged =
-        had_arranged ? "the previous arranged list is " + old_arranged : "there was none before";
+  if (!keep(&details, moves)) return give_up();
+  if (!keep(&arranged, moves)) {
+    put_back_details();
+    return give_up();
+  }
+  arranged.replaced = moves.replace(paths.new_arranged().c_str(), paths.arranged.c_str());
+  if (!arranged.replaced) {
+    if (arranged.moved_away && !put_back(arranged, moves)) {
+      *message = not_replaced + " " + paths.list + " was left as it was; the previous " +
+                 paths.arranged + " is now named " + arranged.old_path + ".";
+      remove_file(paths.new_list());
+      remove_file(paths.new_arranged());
+      remove_file(paths.new_details());
+      put_back_details();
+      return pair_outcome::mixed;
+    }
+    put_back_details();
+    return give_up();
+  }
+  details.replaced = moves.replace(paths.new_details().c_str(), paths.details.c_str());
+  const bool all_replaced =
+      details.replaced && moves.replace(paths.new_list().c_str(), paths.list.c_str());
+  if (!all_replaced) {
+    if (put_back(arranged, moves)) {
+      put_back_details();
+      return give_up();
+    }
+    const std::string previous_arranged = arranged.had
+                                              ? "the previous arranged list is " + arranged.old_path
+                                              : "there was none before";
     *message = not_replaced + " " + paths.arranged + " is the new arranged list but " + paths.list +
                " the previous source list (the new one is " + paths.new_list() + ", " +
                previous_arranged + "): run lister again.";
+    remove_file(paths.new_details());
     return pair_outcome::mixed;
   }
-  remove_file(old_arranged);
+  remove_file(arranged.old_path);
+  remove_file(details.old_path);
   return pair_outcome::replaced;
 }
 

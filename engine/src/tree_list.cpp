@@ -1,23 +1,25 @@
-// Listing folder trees: worker threads read folders, the calling thread
+// Listing folder trees: reader threads read folders, the calling thread
 // writes their entries in listing order as soon as the folders before them
 // are written, and arranges what it writes on the way.
 #include "engine/tree_list.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "engine/arrange.h"
 #include "engine/block_copy.h"
+#include "engine/details_file.h"
+#include "engine/file_details.h"
 #include "engine/file_replace.h"
 #include "engine/list_pair.h"
 #include "engine/output.h"
+#include "engine/thread_pool.h"
+#include "folder_pool.h"
+#include "listed_details.h"
 #include "toolkit/case_fold.h"
 #include "toolkit/decode.h"
 
@@ -61,19 +63,6 @@ bool name_before(const char* a, std::size_t a_size, const char* b, std::size_t b
 
 namespace {
 
-// One folder of the walk: read by a worker, written and freed by the writer.
-struct folder_node {
-  folder_place place;
-  std::string written;
-  volume_id parent_volume = 0;
-  // Set by the worker that read it, before `done`.
-  folder_status status = folder_status::read;
-  folder_listing listing;                                // sorted
-  std::vector<std::unique_ptr<folder_node>> subfolders;  // to enter, in order
-  bool taken = false;                                    // by a worker, to be read
-  bool done = false;
-};
-
 // A name the lists cannot hold: a line break would split its line.
 bool unwritable_name(const char* name, std::size_t size) {
   return std::memchr(name, '\n', size) != nullptr || (size > 0 && name[size - 1] == '\r');
@@ -83,9 +72,9 @@ bool unwritable_name(const char* name, std::size_t size) {
 // otherwise list: known by name first (cheap), then by identity.
 class own_files {
  public:
-  void add(const std::string& path, std::FILE* file) {
+  void add(const std::string& path) {
     file_identity identity;
-    if (!identify_open_file(file, &identity)) return;
+    if (!identify_path(path, &identity)) return;
     const std::size_t slash = path.find_last_of("/\\");
     names_.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
     identities_.push_back(identity);
@@ -179,178 +168,6 @@ void read_node(folder_node* node, folder_listing* scratch, const own_files& own)
   }
 }
 
-// How many read folders may wait to be written before the readers hold back:
-// enough to keep every reader busy, few enough that memory stays small when
-// reading runs ahead of writing.
-constexpr int read_ahead_limit = 1024;
-// Readers held back read on freely once fewer than this wait.
-constexpr int read_ahead_resume = read_ahead_limit / 2;
-
-// The folders waiting to be read, and the threads reading them. The most
-// recently found folder is read first, so reading keeps close to the order
-// of writing and few read folders wait to be written. Far ahead of the
-// writer, readers read only the folder the writer waits for.
-class folder_pool {
- public:
-  using thread_starter = std::function<std::thread(std::function<void()> work)>;
-
-  // Starts up to `threads` readers; as many as the system gives, none at
-  // worst, and the writer then reads each folder itself.
-  folder_pool(unsigned threads, const thread_starter& start, const own_files* own) : own_(own) {
-    for (unsigned i = 0; i < threads; ++i) {
-      try {
-        workers_.push_back(start ? start([this] { work(); }) : std::thread([this] { work(); }));
-      } catch (const std::system_error&) {
-        break;  // the system has no more threads to give: read with those started
-      }
-    }
-  }
-  folder_pool(const folder_pool&) = delete;
-  folder_pool& operator=(const folder_pool&) = delete;
-  ~folder_pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    waiting_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-
-  void add(folder_node* node) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pending_.push_back(node);
-    }
-    waiting_.notify_one();
-  }
-
-  // Waits up to `timeout` for `node` to be read; true once it is. Without
-  // readers, reads it on the calling thread.
-  bool wait_read(folder_node* node, std::chrono::milliseconds timeout) {
-    if (workers_.empty()) return read_here(node);
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (node->done) return true;
-    awaited_ = node;
-    // Readers held back go on to read it; no idle reader sleeps through work.
-    if ((held_back_ > 0 && !node->taken) || (idle_workers_ > 0 && !pending_.empty())) {
-      waiting_.notify_all();
-    }
-    const bool read = read_.wait_for(lock, timeout, [node] { return node->done; });
-    awaited_ = nullptr;
-    return read;
-  }
-
-  // The writer is done with a read folder: one fewer waits to be written.
-  void written() {
-    if (workers_.empty()) return;
-    bool wake = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --unwritten_;
-      wake = held_back_ > 0 && may_resume();
-    }
-    if (wake) waiting_.notify_all();
-  }
-
-  std::string current_folder() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
-  }
-
- private:
-  bool read_here(folder_node* node) {
-    if (!node->done) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        current_ = node->written;
-      }
-      read_node(node, &scratch_, *own_);
-      node->done = true;
-    }
-    return true;
-  }
-
-  void work() {
-    folder_listing scratch;
-    for (;;) {
-      folder_node* node = nullptr;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++idle_workers_;
-        waiting_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        --idle_workers_;
-        if (unwritten_ >= read_ahead_limit) {
-          ++held_back_;
-          waiting_.wait(lock, [this] { return stopping_ || may_resume() || awaited_is_pending(); });
-          --held_back_;
-        }
-        if (stopping_) return;
-        node = take_next();
-        if (node == nullptr) continue;
-        current_ = node->written;
-      }
-      read_node(node, &scratch, *own_);
-      // Waking a thread costs a system call: only those that wait are woken.
-      bool wake_writer = false;
-      int wake_workers = 0;
-      bool wake_all = false;  // a held-back reader may take a wake-up meant for an idle one
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = node->subfolders.rbegin(); it != node->subfolders.rend(); ++it) {
-          pending_.push_back(it->get());
-        }
-        node->done = true;
-        wake_writer = awaited_ == node;
-        wake_workers = std::min(idle_workers_, static_cast<int>(node->subfolders.size()));
-        wake_all = wake_workers > 0 && held_back_ > 0;
-      }
-      if (wake_writer) read_.notify_one();
-      if (wake_all) {
-        waiting_.notify_all();
-      } else {
-        for (int i = 0; i < wake_workers; ++i) waiting_.notify_one();
-      }
-    }
-  }
-
-  // Whether readers held back may read on freely: their wait and the wake-up
-  // in written() go by this one rule.
-  bool may_resume() const { return unwritten_ < read_ahead_resume; }
-
-  bool awaited_is_pending() const { return awaited_ != nullptr && !awaited_->taken; }
-
-  // The next folder to read, taken from the pending ones: the last found, or
-  // the one the writer waits for when reading is far ahead. Null when none.
-  folder_node* take_next() {
-    auto at = pending_.end();
-    if (unwritten_ >= read_ahead_resume && awaited_is_pending()) {
-      at = std::find(pending_.begin(), pending_.end(), awaited_);
-    } else if (!pending_.empty()) {
-      at = pending_.end() - 1;
-    }
-    if (at == pending_.end()) return nullptr;
-    folder_node* node = *at;
-    pending_.erase(at);
-    node->taken = true;
-    ++unwritten_;
-    return node;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable waiting_;  // for workers: folders to read, or the end
-  std::condition_variable read_;     // for the writer: a folder was read
-  std::vector<folder_node*> pending_;
-  std::string current_;
-  folder_node* awaited_ = nullptr;  // the folder the writer waits for
-  int idle_workers_ = 0;            // workers waiting for folders
-  int held_back_ = 0;               // workers waiting for the writer to catch up
-  int unwritten_ = 0;               // folders taken to be read, not yet written
-  bool stopping_ = false;
-  const own_files* own_;
-  folder_listing scratch_;  // the calling thread's, when it reads
-  std::vector<std::thread> workers_;
-};
-
 // The two lists being written: the source lines gathered into pieces, each
 // piece arranged as it leaves.
 class list_writer {
@@ -393,14 +210,15 @@ class list_writer {
 class tree_writer {
  public:
   tree_writer(const list_request& request, folder_pool* pool, list_writer* lines,
-              list_outcome* outcome)
-      : request_(request), pool_(pool), lines_(lines), outcome_(outcome) {}
+              listed_details* details, list_outcome* outcome)
+      : request_(request), pool_(pool), lines_(lines), details_(details), outcome_(outcome) {}
 
   // Writes the listing below `root`; false when the run must stop.
   bool write_tree(folder_node* root) {
     struct frame {
       folder_node* node;
       std::size_t next_subfolder;
+      std::uint64_t total;  // of the files written below it so far
     };
     std::vector<frame> path;
     if (!wait_read(root)) return false;
@@ -411,23 +229,34 @@ class tree_writer {
                         " is not a folder that can be read.";
       return false;
     }
-    if (!write_entries(root)) return false;
+    std::uint64_t files_size = 0;
+    if (!write_entries(root, &files_size)) return false;
     pool_->written();
-    path.push_back({root, 0});
+    path.push_back({root, 0, files_size});
     while (!path.empty()) {
       frame& top = path.back();
       if (top.next_subfolder == top.node->subfolders.size()) {
-        top.node->subfolders.clear();
+        // Its tree is written: its total is known, and adds to its parent's.
+        const frame done = top;
+        done.node->subfolders.clear();
         path.pop_back();
-        if (!path.empty()) path.back().node->subfolders[path.back().next_subfolder++].reset();
+        if (path.empty()) {
+          outcome_->root_totals.push_back(done.total);
+          break;
+        }
+        details_->set_size(done.node->line, done.total);
+        path.back().total += done.total;
+        path.back().node->subfolders[path.back().next_subfolder++].reset();
         continue;
       }
+      if (path.size() == 1 && !pass_settled_details(top.node, top.next_subfolder)) return false;
       folder_node* next = top.node->subfolders[top.next_subfolder].get();
-      if (!wait_read(next) || !write_entries(next)) return false;
+      files_size = 0;
+      if (!wait_read(next) || !write_entries(next, &files_size)) return false;
       pool_->written();
-      path.push_back({next, 0});
+      path.push_back({next, 0, files_size});
     }
-    return true;
+    return pass_settled_details(root, root->subfolders.size());
   }
 
  private:
@@ -438,24 +267,42 @@ class tree_writer {
     return keep_going();
   }
 
-  bool write_entries(folder_node* node) {
+  // Writes the lines of a read folder's entries and their details, notes
+  // each subfolder's line and adds the sizes of its files to *files_size.
+  bool write_entries(folder_node* node, std::uint64_t* files_size) {
     if (node->status == folder_status::unreadable) outcome_->unreadable.push_back(node->written);
     const folder_listing& listing = node->listing;
+    std::size_t subfolder = 0;  // the node of the next entry entered
     for (const folder_entry& entry : listing.entries) {
       const char* name = listing.names.data() + entry.name_at;
       if (unwritable_name(name, entry.name_size)) {
         ++outcome_->left_out;
         continue;
       }
-      if (!lines_->add_line(node->written, name, entry.name_size)) {
-        outcome_->error = "the lists couldn't be written (is the disk full?).";
-        return false;
-      }
+      if (!lines_->add_line(node->written, name, entry.name_size)) return write_failed();
+      const std::uint64_t line = details_->add(entry.details);
+      if (entry.enter) node->subfolders[subfolder++]->line = line;
+      if (!entry.is_folder) *files_size += entry.details.size;
       if (entry.renamed()) ++outcome_->renamed;
       ++(entry.is_folder ? outcome_->folders : outcome_->files);
     }
     node->listing = folder_listing();
     return keep_going();
+  }
+
+  // Passes on the details of the lines before the first folder whose total
+  // is not yet known: the `next`-th subfolder of the root `root`, or none
+  // once they are all written.
+  bool pass_settled_details(const folder_node* root, std::size_t next) {
+    const bool passed = next < root->subfolders.size()
+                            ? details_->pass_before(root->subfolders[next]->line)
+                            : details_->pass_all();
+    return passed || write_failed();
+  }
+
+  bool write_failed() {
+    outcome_->error = "the lists couldn't be written (is the disk full?).";
+    return false;
   }
 
   // Reports progress when it is due; false when the run is cancelled.
@@ -481,6 +328,7 @@ class tree_writer {
   const list_request& request_;
   folder_pool* pool_;
   list_writer* lines_;
+  listed_details* details_;
   list_outcome* outcome_;
   std::chrono::steady_clock::time_point last_report_ = std::chrono::steady_clock::now();
 };
@@ -491,9 +339,9 @@ unsigned thread_count(unsigned asked) {
   return cores == 0 ? 2 : cores;
 }
 
-// Walks every root into the two open files; false when the walk stopped.
+// Walks every root into the open files; false when the walk stopped.
 bool walk_roots(const list_request& request, const own_files& own, list_writer* lines,
-                list_outcome* outcome) {
+                listed_details* details, list_outcome* outcome) {
   std::vector<std::unique_ptr<folder_node>> roots;
   for (const list_root& root : request.roots) {
     auto node = std::make_unique<folder_node>();
@@ -501,8 +349,11 @@ bool walk_roots(const list_request& request, const own_files& own, list_writer* 
     node->written = root.written;
     roots.push_back(std::move(node));
   }
-  folder_pool pool(thread_count(request.threads), request.start_thread, &own);
-  tree_writer writer(request, &pool, lines, outcome);
+  const thread_starter start = request.start_thread ? request.start_thread : start_thread;
+  folder_pool pool(
+      thread_count(request.threads), start,
+      [&own](folder_node* node, folder_listing* scratch) { read_node(node, scratch, own); });
+  tree_writer writer(request, &pool, lines, details, outcome);
   for (auto& root : roots) {
     pool.add(root.get());
     if (!writer.write_tree(root.get())) return false;
@@ -521,42 +372,53 @@ bool close_on_disk(std::FILE* file) {
 
 list_outcome list_trees(const list_request& request) {
   list_outcome outcome;
-  const list_pair_paths paths{request.list_path, request.arranged_path};
+  const list_pair_paths paths{request.list_path, request.arranged_path,
+                              details_path_for(request.arranged_path)};
   const std::string list_partial = paths.new_list();
   const std::string arranged_partial = paths.new_arranged();
+  const std::string details_partial = paths.new_details();
   std::FILE* list = open_partial_file(list_partial.c_str());
   std::FILE* arranged = open_partial_file(arranged_partial.c_str());
+  auto details_file = std::make_unique<details_writer>();
+  const bool details_open = details_file->open(details_partial.c_str());
   // A second interruption may end the program at once from here on: it
   // takes these away.
-  on_second_interruption(true, {list_partial, arranged_partial});
-  bool complete = list != nullptr && arranged != nullptr;
+  on_second_interruption(true, {list_partial, arranged_partial, details_partial});
+  bool complete = list != nullptr && arranged != nullptr && details_open;
   if (!complete) {
-    outcome.error = "'" + (list == nullptr ? list_partial : arranged_partial) +
-                    "' couldn't be opened for output.";
+    const std::string& failed = list == nullptr       ? list_partial
+                                : arranged == nullptr ? arranged_partial
+                                                      : details_partial;
+    outcome.error = "'" + failed + "' couldn't be opened for output.";
   } else {
     own_files own;
-    own.add(list_partial, list);
-    own.add(arranged_partial, arranged);
+    for (const std::string* partial : {&list_partial, &arranged_partial, &details_partial}) {
+      own.add(*partial);
+    }
     list_writer lines(list, arranged);
-    complete = walk_roots(request, own, &lines, &outcome);
+    listed_details details(details_file.get());
+    complete = walk_roots(request, own, &lines, &details, &outcome);
     if (complete && !lines.flush()) {
       complete = false;
       outcome.error = "the lists couldn't be written (is the disk full?).";
     }
   }
-  // Both files are closed, whatever became of the other; complete ones on disk.
+  // The lists are closed, whatever became of the others; complete ones on
+  // disk, then the details of the arranged list as it is there.
   const auto close = [complete](std::FILE* file) {
     if (file == nullptr) return true;
     return complete ? close_on_disk(file) : std::fclose(file) == 0;
   };
   const bool list_closed = close(list);
   const bool arranged_closed = close(arranged);
-  if (complete && !(list_closed && arranged_closed)) {
+  const bool details_closed =
+      complete && details_file->finish(file_details(arranged_partial.c_str()));
+  if (complete && !(list_closed && arranged_closed && details_closed)) {
     complete = false;
     outcome.error = "the lists couldn't be written (is the disk full?).";
   }
   if (complete) {
-    // Putting the pair in place is never cut short.
+    // Putting the lists in place is never cut short.
     on_second_interruption(false, {});
     std::string message;
     const pair_outcome placed = replace_list_pair(paths, system_file_moves(), &message);
@@ -566,6 +428,8 @@ list_outcome list_trees(const list_request& request) {
   } else {
     std::remove(list_partial.c_str());
     std::remove(arranged_partial.c_str());
+    details_file.reset();  // closes it
+    if (details_open) std::remove(details_partial.c_str());
   }
   on_second_interruption(true, {});
   outcome.written = complete;

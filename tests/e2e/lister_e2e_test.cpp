@@ -289,8 +289,8 @@ TEST(ListerTrees, TheListsBeingMadeAreNotListed) {
   testing_support::write_file(dir / "sub" / "file.txt.partial", "x");
   ASSERT_EQ(run_lister(dir, {root_argument(dir.path(), false)}).exit_code, 0);
   EXPECT_EQ(dir.read("file.txt"),
-            expected_list(dir.path(), {"file.txt", "file_arranged.txt", "sub", "sub\\a.txt",
-                                       "sub\\file.txt.partial"}));
+            expected_list(dir.path(), {"file.txt", "file_arranged.details", "file_arranged.txt",
+                                       "sub", "sub\\a.txt", "sub\\file.txt.partial"}));
 }
 
 TEST(ListerTrees, AFolderGivenWithAFinalSeparatorListsTheSame) {
@@ -328,13 +328,14 @@ TEST(ListerFailures, AMissingFolderLeavesTheOldListsAsTheyWere) {
   EXPECT_EQ(dir.read("file_arranged.txt"), "old arranged\n");
   EXPECT_FALSE(dir.exists("file.txt.partial"));
   EXPECT_FALSE(dir.exists("file_arranged.txt.partial"));
+  EXPECT_FALSE(dir.exists("file_arranged.details.partial"));
 }
 
 // A list that cannot be replaced (a folder in its place here; on Windows
 // mostly a file another program holds): the other one, already replaced or
 // not, is the old one again, and nothing is left behind.
 TEST(ListerFailures, ANewPairThatCannotReplaceTheOldOneLeavesTheOldPair) {
-  for (const std::string held : {"file.txt", "file_arranged.txt"}) {
+  for (const std::string held : {"file.txt", "file_arranged.txt", "file_arranged.details"}) {
     SCOPED_TRACE(held + " cannot be replaced");
     scratch_dir dir;
     make_tree(dir / "tree", {"", {}, {"a.txt"}, {}, {}});
@@ -345,10 +346,11 @@ TEST(ListerFailures, ANewPairThatCannotReplaceTheOldOneLeavesTheOldPair) {
     const run_result run = run_lister(dir, {root_argument(dir / "tree", false)});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(fs::is_directory(dir / held));
-    const std::string other = held == "file.txt" ? "file_arranged.txt" : "file.txt";
-    EXPECT_EQ(dir.read(other), other == "file.txt" ? "old list\n" : "old arranged\n");
+    EXPECT_TRUE(held == "file.txt" || dir.read("file.txt") == "old list\n");
+    EXPECT_TRUE(held == "file_arranged.txt" || dir.read("file_arranged.txt") == "old arranged\n");
     for (const char* leftover :
-         {"file.txt.partial", "file_arranged.txt.partial", "file_arranged.txt.old"}) {
+         {"file.txt.partial", "file_arranged.txt.partial", "file_arranged.txt.old",
+          "file_arranged.details.partial", "file_arranged.details.old"}) {
       EXPECT_FALSE(dir.exists(leftover)) << leftover;
     }
   }
@@ -602,6 +604,7 @@ TEST(ListerFailures, AnInterruptedRunLeavesTheOldListsAsTheyWere) {
   EXPECT_EQ(dir.read("file_arranged.txt"), "old arranged\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(pipe)));
   EXPECT_FALSE(dir.exists("file_arranged.txt.partial"));
+  EXPECT_FALSE(dir.exists("file_arranged.details.partial"));
 }
 
 #endif

@@ -7,10 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/entry_details.h"
 
 namespace engine {
 
@@ -31,6 +32,10 @@ struct folder_entry {
   std::uint32_t native_size;  // its length in bytes
   bool enter;                 // a folder that is neither a link nor a mount point
   bool is_folder;             // any folder, links to folders on Windows included
+  // Its size (0 for a folder, whose total the walk adds up) and last write
+  // time, of a link the link itself; not known when the system could not
+  // be asked.
+  entry_details details;
   // Whether the written name differs from the system's (Linux: a character
   // Windows forbids written as its stand-in, see windows_name.h).
   bool renamed() const { return native_at != name_at; }
@@ -114,10 +119,11 @@ struct file_identity {
   }
 };
 
-// Sets *identity to that of the open `file`, or of the file at `place` (as
-// subfolder_place gives it for a folder's entry; a link itself, not what it
-// points to). False when it cannot be told.
-bool identify_open_file(std::FILE* file, file_identity* identity);
+// Sets *identity to that of the file at `path` (UTF-8, WTF-8 on Windows;
+// from the working folder), or of the file at `place` (as subfolder_place
+// gives it for a folder's entry; a link itself, not what it points to).
+// False when it cannot be told.
+bool identify_path(const std::string& path, file_identity* identity);
 bool identify_file(const folder_place& place, file_identity* identity);
 
 // From now on, Ctrl+C (and on Windows closing the console window) sets
@@ -128,7 +134,7 @@ bool identify_file(const folder_place& place, file_identity* identity);
 void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words);
 
 // What a second interruption does from now on: with `end_at_once` it takes
-// away `leftovers` (two paths at most) and ends the program; without, it is
+// away `leftovers` (three paths at most) and ends the program; without, it is
 // only noted as the first was (while the lists are being put in place, which
 // must not be cut short).
 void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers);

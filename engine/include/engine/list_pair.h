@@ -1,6 +1,8 @@
-// Putting a new source list and its arranged list in the place of the old
-// pair as one: both replaced, or the old pair kept, so that line i of the
-// arranged list always belongs to line i of the source list.
+// Putting a new source list, its arranged list and the arranged list's
+// details file in the place of the old ones as one: all replaced, or the
+// old ones kept, so that line i of the arranged list always belongs to line
+// i of the source list, and the details beside the arranged list are its
+// own or none.
 #ifndef ENGINE_LIST_PAIR_H_
 #define ENGINE_LIST_PAIR_H_
 
@@ -12,18 +14,21 @@ namespace engine {
 struct list_pair_paths {
   std::string list;      // the source list, e.g. "file.txt"
   std::string arranged;  // the arranged list, e.g. "file_arranged.txt"
+  std::string details;   // its details, e.g. "file_arranged.details" (details_file.h)
 
-  // The new lists, complete, before they take the old ones' place.
+  // The new files, complete, before they take the old ones' place.
   std::string new_list() const { return list + ".partial"; }
   std::string new_arranged() const { return arranged + ".partial"; }
-  // The old arranged list, kept while the new pair goes in.
+  std::string new_details() const { return details + ".partial"; }
+  // The old arranged list and details, kept while the new ones go in.
   std::string old_arranged() const { return arranged + ".old"; }
+  std::string old_details() const { return details + ".old"; }
 };
 
 // What is on disk after replace_list_pair.
 enum class pair_outcome {
-  replaced,  // the new pair; nothing else left behind
-  old_kept,  // the old pair as it was; the new lists taken away
+  replaced,  // the new files; nothing else left behind
+  old_kept,  // the old lists as they were; the new files taken away
   mixed,     // neither pair whole, when the old arranged list could not be
              // put back: the message tells which file is where
 };
@@ -38,14 +43,17 @@ struct file_moves {
 // The system's own moves.
 file_moves system_file_moves();
 
-// Puts new_list() and new_arranged() (complete and on the disk) in the place
-// of the pair. The arranged list goes first, as readers hold it open most;
-// the old one is kept at old_arranged() (a second name where the file system
-// has them) until the source list is in place too, and is put back when the
-// source list cannot be replaced. Unless the pair was replaced, *message
-// tells why, and for a mixed pair also what is on disk, for the user.
-// Example: old pair (a, b), new pair (A, B), the source list held by a
-// program: => old_kept, files (a, b), new_list() and new_arranged() gone.
+// Puts new_list(), new_arranged() and new_details() (complete and on the
+// disk) in the place of the old ones. The arranged list goes first, as
+// readers hold it open most, then its details, then the source list; the
+// old arranged list and details are kept at old_arranged() and
+// old_details() (second names where the file system has them) until the
+// source list is in place too, and are put back when a later file cannot
+// be replaced. Unless all were replaced, *message tells why, and for a mixed
+// pair also what is on disk, for the user. Details that cannot be put back
+// are taken away (a reader finds none rather than another list's).
+// Example: old files (a, b, c), new files (A, B, C), the source list held by
+// a program: => old_kept, files (a, b, c), the new files gone.
 pair_outcome replace_list_pair(const list_pair_paths& paths, const file_moves& moves,
                                std::string* message);
 

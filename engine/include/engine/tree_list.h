@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/folder_reader.h"
+#include "engine/thread_starter.h"
 
 namespace engine {
 
@@ -31,19 +31,21 @@ struct list_progress {
 
 // How a listing ended.
 struct list_outcome {
-  bool written = false;                 // both lists replaced the old ones
-  bool old_lists_kept = true;           // when not written: the old ones are as they were
-  bool interrupted = false;             // *cancel was set before they could be
-  std::uint64_t folders = 0;            // folders listed
-  std::uint64_t files = 0;              // files listed
-  std::vector<std::string> unreadable;  // written paths of folders not read
-  std::uint64_t left_out = 0;           // names with a line break in them, not listed
-  std::uint64_t renamed = 0;            // names written with stand-ins (windows_name.h)
-  std::string error;                    // why the lists were not written, when not; and what is on
-                                        // disk when the old lists were not kept
+  bool written = false;                    // both lists replaced the old ones
+  bool old_lists_kept = true;              // when not written: the old ones are as they were
+  bool interrupted = false;                // *cancel was set before they could be
+  std::uint64_t folders = 0;               // folders listed
+  std::uint64_t files = 0;                 // files listed
+  std::vector<std::string> unreadable;     // written paths of folders not read
+  std::uint64_t left_out = 0;              // names with a line break in them, not listed
+  std::uint64_t renamed = 0;               // names written with stand-ins (windows_name.h)
+  std::vector<std::uint64_t> root_totals;  // the size of the files below each root written
+  std::string error;  // why the lists were not written, when not; and what is on
+                      // disk when the old lists were not kept
 };
 
-// Where the lists go and how the walk runs.
+// Where the lists go (the details beside the arranged list) and how the
+// walk runs.
 struct list_request {
   std::vector<list_root> roots;
   std::string list_path = "file.txt";
@@ -54,10 +56,11 @@ struct list_request {
   std::function<void(const list_progress&)> on_progress;
   unsigned progress_interval_ms = 250;
   const std::atomic<bool>* cancel = nullptr;  // stops the walk when set
-  // Starts a reading thread (std::thread when null); may throw
-  // std::system_error as std::thread does, and the walk goes on with the
-  // threads it got, down to the calling thread alone.
-  std::function<std::thread(std::function<void()> work)> start_thread;
+  // Starts each thread of the walk's thread pool (thread_pool.h; a
+  // std::thread when null); may throw std::system_error as std::thread does,
+  // and the walk goes on with the threads it got, down to the calling thread
+  // alone.
+  thread_starter start_thread;
 };
 
 // Lists every folder and file below each root, the roots themselves left
@@ -65,12 +68,16 @@ struct list_request {
 // of its subfolders' listings in that order. Each path is the written name
 // of its root, a backslash and the names below it joined by backslashes.
 // Writes the source list (UTF-8 mark, one path per line, engine::line_end
-// after each) and the arranged list of it (byte for byte what the arranger
-// writes from it) under temporary names beside them (never listed
-// themselves), flushes both to the disk and puts both in place only when both
-// are complete (replace_list_pair, list_pair.h); on any failure or cancel the
-// files at list_path and arranged_path stay as they were, unless the old
-// arranged list could not be put back (outcome.old_lists_kept false). Links and junctions are
+// after each), the arranged list of it (byte for byte what the arranger
+// writes from it) and the arranged list's details file (details_file.h, at
+// details_path_for(arranged_path): each line's size and write time, a
+// folder's size the total of the files listed below it, a link's its own)
+// under temporary names beside them (never listed themselves), flushes them
+// to the disk and puts them in place only when all are complete
+// (replace_list_pair, list_pair.h); on any failure or cancel the files at
+// list_path, arranged_path and the details path stay as they were, unless
+// the old arranged list could not be put back (outcome.old_lists_kept
+// false). Links and junctions are
 // listed and not entered, nor are mount points; an unreadable folder is
 // listed, not entered, and named in the outcome; a folder gone during the
 // walk is listed and not entered. A name the lines cannot hold (a line feed

@@ -1,6 +1,6 @@
 // The lister's system side on Linux: folders read with getdents64, the kind
-// of each entry taken from the entry itself, a stat only per folder (its
-// volume) and for an entry whose kind the file system does not give. Each
+// of each entry taken from the entry itself, its size and write time from a
+// statx on the open folder and its name, and a stat per folder (its volume). Each
 // folder is opened from its parent, kept open while its subfolders wait, so
 // no path grows past the system's limit and no link is followed.
 #include <dirent.h>
@@ -72,11 +72,36 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Whether the entry `name` of the open folder `folder` is a folder itself
-// (not a link to one).
-bool stat_says_folder(int folder, const char* name) {
-  struct stat info;
-  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+std::int64_t ticks_of(std::int64_t seconds, std::int64_t nanoseconds) {
+  return seconds * ticks_per_second + nanoseconds / 100;
+}
+
+// The size and write time of the entry `name` of the open folder `folder`,
+// the link itself for a link, as the system holds them (no waiting for a
+// network file system to agree); sets *is_folder when it is a folder.
+entry_details details_of(int folder, const char* name, bool* is_folder) {
+  entry_details details;
+#ifdef STATX_BASIC_STATS
+  struct statx info;
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+            STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) == 0) {
+    *is_folder = S_ISDIR(info.stx_mode);
+    details.known = (info.stx_mask & (STATX_SIZE | STATX_MTIME)) == (STATX_SIZE | STATX_MTIME);
+    if (details.known) {
+      details.size = info.stx_size;
+      details.write_time = ticks_of(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    }
+    return details;
+  }
+  if (errno != ENOSYS) return details;
+#endif
+  struct stat status;
+  if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return details;
+  *is_folder = S_ISDIR(status.st_mode);
+  details.known = true;
+  details.size = static_cast<std::uint64_t>(status.st_size);
+  details.write_time = ticks_of(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+  return details;
 }
 
 folder_status status_of_error(int error) {
@@ -159,7 +184,7 @@ std::atomic<bool>* interruption_flag = nullptr;
 // in it: only fixed buffers and a lock-free flag, so that the handler may.
 enum second_interruption : int { end_now, hold_on };
 std::atomic<int> second_interruption_mode{end_now};
-constexpr int max_leftovers = 2;
+constexpr int max_leftovers = 3;
 char leftover_paths[max_leftovers][4096];
 int leftover_count = 0;
 char last_words_text[512];
@@ -206,8 +231,12 @@ folder_status read_folder(const folder_place& place, volume_id parent_volume,
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (is_dot_or_dot_dot(name)) continue;
-      const bool is_folder = entry->d_type == DT_DIR ||
-                             (entry->d_type == DT_UNKNOWN && stat_says_folder(folder, name));
+      // Where the file system gives no kind with the entry, its details do.
+      bool asked_folder = false;
+      entry_details details = details_of(folder, name, &asked_folder);
+      const bool is_folder = entry->d_type == DT_UNKNOWN ? asked_folder : entry->d_type == DT_DIR;
+      details.is_folder = is_folder;
+      if (is_folder) details.size = 0;  // the walk adds up its files
       const std::size_t size = std::strlen(name);
       const auto written_at = static_cast<std::uint32_t>(listing->names.size());
       std::uint32_t native_at = written_at;
@@ -218,7 +247,7 @@ folder_status read_folder(const folder_place& place, volume_id parent_volume,
       const auto written_size =
           static_cast<std::uint32_t>(native_at == written_at ? size : native_at - written_at);
       listing->entries.push_back({written_at, written_size, native_at,
-                                  static_cast<std::uint32_t>(size), is_folder, is_folder});
+                                  static_cast<std::uint32_t>(size), is_folder, is_folder, details});
     }
   }
   if (status == folder_status::read) *below = place_below(place, &folder);
@@ -269,9 +298,9 @@ bool list_roots_from_arguments(int argc, char** argv, std::vector<list_root>* ro
 
 std::vector<list_root> fixed_drive_roots() { return {}; }
 
-bool identify_open_file(std::FILE* file, file_identity* identity) {
+bool identify_path(const std::string& path, file_identity* identity) {
   struct stat info;
-  if (fstat(fileno(file), &info) != 0) return false;
+  if (stat(path.c_str(), &info) != 0) return false;
   *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }

@@ -1,12 +1,11 @@
 // The lister's system side on Windows: folders read with FindFirstFileExW
-// in large fetches, paths opened with the \\?\ prefix so that no length
-// limit applies, names kept as WTF-8 (UTF-8 that also carries a surrogate
-// without its partner, so every name converts back to the same UTF-16).
+// in large fetches (each entry's size and write time taken from them), paths
+// opened with the \\?\ prefix so that no length limit applies, names kept
+// as WTF-8 (UTF-8 that also carries a surrogate without its partner, so
+// every name converts back to the same UTF-16).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
-
-#include <io.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -45,6 +44,26 @@ std::string written_path(std::wstring path) {
   std::string out;
   append_wtf8(path.data(), path.size(), &out);
   return out;
+}
+
+// Ticks from 1601-01-01, where Windows counts from, to 1970-01-01.
+constexpr std::int64_t ticks_1601_to_1970 = 116444736000000000;
+
+std::uint64_t joined(DWORD high, DWORD low) {
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// An entry's size and write time as the enumeration gives them, with no call
+// of its own (a link's own; 0 for a folder, whose total the walk adds up).
+entry_details details_of(const WIN32_FIND_DATAW& found, bool is_folder) {
+  entry_details details;
+  details.known = true;
+  details.is_folder = is_folder;
+  details.size = is_folder ? 0 : joined(found.nFileSizeHigh, found.nFileSizeLow);
+  const std::uint64_t since_1601 =
+      joined(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime);
+  details.write_time = static_cast<std::int64_t>(since_1601) - ticks_1601_to_1970;
+  return details;
 }
 
 bool is_dot_or_dot_dot(const wchar_t* name) {
@@ -125,7 +144,8 @@ folder_status read_folder(const folder_place& place, volume_id, folder_listing* 
     const auto at = static_cast<std::uint32_t>(listing->names.size());
     append_wtf8(found.cFileName, std::wcslen(found.cFileName), &listing->names);
     const auto size = static_cast<std::uint32_t>(listing->names.size() - at);
-    listing->entries.push_back({at, size, at, size, is_folder && !is_link, is_folder});
+    listing->entries.push_back(
+        {at, size, at, size, is_folder && !is_link, is_folder, details_of(found, is_folder)});
   } while (FindNextFileW(search, &found));
   if (GetLastError() != ERROR_NO_MORE_FILES) {
     listing->clear();
@@ -187,18 +207,23 @@ std::vector<list_root> fixed_drive_roots() {
   return roots;
 }
 
-bool identify_open_file(std::FILE* file, file_identity* identity) {
-  return identify_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), identity);
-}
-
-bool identify_file(const folder_place& place, file_identity* identity) {
+// Sets *identity to that of the file at the full path `path`.
+bool identify_full_path(const std::wstring& path, file_identity* identity) {
   const HANDLE handle = CreateFileW(
-      long_path(place.path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool identified = identify_handle(handle, identity);
   CloseHandle(handle);
   return identified;
+}
+
+bool identify_path(const std::string& path, file_identity* identity) {
+  return identify_full_path(full_path(from_wtf8(path)), identity);
+}
+
+bool identify_file(const folder_place& place, file_identity* identity) {
+  return identify_full_path(long_path(place.path), identity);
 }
 
 void on_second_interruption(bool end_at_once, const std::vector<std::string>& leftovers) {
