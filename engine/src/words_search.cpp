@@ -9,17 +9,20 @@
 #include "engine/line_index.h"
 #include "engine/line_walk.h"
 #include "toolkit/ascii.h"
+#include "toolkit/detail/byte_scan.h"
 
 namespace engine {
 namespace {
 
 // Takes apart the line that starts at `line`, writes its path part to `out`
-// when its entry matches the query, and returns where the next line starts.
+// when its entry (with `details`, when the query has filters) matches the
+// query, and returns where the next line starts.
 const char* judge_line(const char* line, const char* block_end, const words_query& query,
-                       char*& out) {
+                       char*& out, const entry_details* details = nullptr) {
   const block_line found = take_line_apart(line, block_end);
   const arranged_line& parts = found.parts;
-  if (parts.has_path() && query.matches(parts.name, parts.name_end, parts.path, parts.path_end)) {
+  if (parts.has_path() &&
+      query.matches(parts.name, parts.name_end, parts.path, parts.path_end, details)) {
     out = copy_line(out, parts.path, parts.path_end, found.at_line_feed ? found.next : nullptr,
                     block_end);
   }
@@ -78,10 +81,53 @@ char* words_search::operator()(const char* begin, const char* end, char* out) co
   return out;
 }
 
+words_details_search::words_details_search(const words_query& query, const details_file& details)
+    : query_(query),
+      details_(details),
+      scan_(std::make_unique<candidate_scan>(query.scan_texts(), query.unicode())) {}
+
+words_details_search::~words_details_search() = default;
+
+char* words_details_search::operator()(const char* begin, const char* end, char* out) const {
+  std::uint64_t line = line_feeds_;  // the number of the line that starts at `counted`
+  if (scan_->empty()) {
+    for (const char* at = begin; at < end; ++line) {
+      const entry_details details = details_.at(line);
+      at = judge_line(at, end, query_, out, &details);
+    }
+    // Only the list's last block may end without a line feed.
+    open_line_ = end > begin && end[-1] != '\n';
+    line_feeds_ = line - (open_line_ ? 1 : 0);
+    return out;
+  }
+  // Line feeds are counted only up to each line found, in one pass in all.
+  const char* counted = begin;
+  candidate_scan::cursor candidates(*scan_, end);
+  take_candidate_lines(begin, end, candidates, [&](const char* found) {
+    line += toolkit::count_byte(counted, found, '\n');
+    counted = found;
+    const entry_details details = details_.at(line);
+    return judge_line(found, end, query_, out, &details);
+  });
+  open_line_ = end > begin && end[-1] != '\n';
+  line_feeds_ = line + toolkit::count_byte(counted, end, '\n');
+  return out;
+}
+
 bool search_list_words(toolkit::block_reader& list, const std::string& query_line,
                        const piece_writer& write, std::size_t piece_size) {
   const words_query query(query_line, toolkit::is_unicode(list.encoding()));
   return drive_engine(list, words_search(query), write, piece_size);
+}
+
+bool search_list_words(toolkit::block_reader& list, const words_query& query,
+                       const details_file& details, const piece_writer& write,
+                       std::uint64_t* line_count, std::size_t piece_size) {
+  if (!query.has_filters()) return drive_engine(list, words_search(query), write, piece_size);
+  const words_details_search search(query, details);
+  const bool written = drive_engine(list, search, write, piece_size);
+  *line_count = search.lines();
+  return written;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #ifndef TOOLKIT_DETAIL_BYTE_SCAN_H_
 #define TOOLKIT_DETAIL_BYTE_SCAN_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +55,32 @@ inline const char* find_last_byte(const char* begin, const char* end, char ch) {
     if (*--end == ch) return end;
   }
   return nullptr;
+}
+
+// The number of bytes in [begin, end) that equal `ch`: the line feeds before
+// a line, to know its number.
+// Example: count_byte("a\nb\nc", end, '\n') => 2
+inline std::size_t count_byte(const char* begin, const char* end, char ch) {
+  std::size_t count = 0;
+#ifdef TOOLKIT_HAVE_SSE2
+  const __m128i want = _mm_set1_epi8(ch);
+  while (end - begin >= 16) {
+    // Each byte lane counts up to 255 hits before the lanes are summed.
+    const std::size_t chunks =
+        std::min<std::size_t>(static_cast<std::size_t>(end - begin) / 16, 255);
+    const char* stop = begin + chunks * 16;
+    __m128i lanes = _mm_setzero_si128();
+    for (; begin < stop; begin += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, want));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; begin < end; ++begin) count += *begin == ch ? 1 : 0;
+  return count;
 }
 
 // Two bytes of a query at fixed offsets from its start, each in the form
