@@ -152,9 +152,10 @@ TEST(ByteScan, FirstLastAndCountOfBytesAsAPlainLoopFindsThem) {
   }
 }
 
-// Line feeds counted across more chunks than one byte lane can count alone.
+// Line feeds counted across more chunks than one byte lane can count alone,
+// in sixteen- and in sixty-four-byte steps.
 TEST(ByteScan, CountsBytesPastALanesLimit) {
-  for (const std::size_t size : {0, 15, 16, 17, 4079, 4080, 4081, 4096 * 3 + 5}) {
+  for (const std::size_t size : {0, 15, 16, 17, 63, 64, 65, 4080, 4081, 16320, 16321, 40000}) {
     const std::string feeds(size, '\n');
     EXPECT_EQ(toolkit::count_byte(feeds.data(), feeds.data() + size, '\n'), size);
     std::string every_third(size, 'a');

@@ -12,6 +12,7 @@
 
 #include "engine/arranged_line.h"
 #include "engine/details_file.h"
+#include "engine/details_stream.h"
 #include "engine/entry_details.h"
 #include "engine/local_time.h"
 #include "engine/words_query.h"
@@ -125,7 +126,7 @@ details_search_run search_with_details(const std::string& list,
   testing_support::scratch_dir dir;
   testing_support::write_list_with_details(dir, "file_arranged.txt", list, records);
   const std::string list_path = (dir / "file_arranged.txt").string();
-  engine::details_file details;
+  engine::details_stream details;
   EXPECT_TRUE(details.open(engine::details_path_for(list_path).c_str(), list_path.c_str()))
       << details.reason();
   std::FILE* in = std::fopen(list_path.c_str(), "rb");

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/details_file.h"
+#include "engine/details_stream.h"
 #include "engine/drive.h"
 #include "engine/name_search.h"
 #include "engine/words_query.h"
@@ -47,7 +47,7 @@ class words_search {
 // of the blocks it is handed, which must be every block of the list in order.
 class words_details_search {
  public:
-  words_details_search(const words_query& query, const details_file& details);
+  words_details_search(const words_query& query, details_stream& details);
   ~words_details_search();
   words_details_search(const words_details_search&) = delete;
   words_details_search& operator=(const words_details_search&) = delete;
@@ -64,7 +64,7 @@ class words_details_search {
 
  private:
   const words_query& query_;
-  const details_file& details_;
+  details_stream& details_;  // read forward as the lines go by
   std::unique_ptr<const candidate_scan> scan_;
   // Counted as the blocks go by, which drive_engine hands to a const engine.
   mutable std::uint64_t line_feeds_ = 0;
@@ -80,12 +80,17 @@ class words_details_search {
 bool search_list_words(toolkit::block_reader& list, const std::string& query_line,
                        const piece_writer& write, std::size_t piece_size = default_piece_size);
 
+// The same for a query already read (for the list's encoding), judged
+// without details.
+bool search_list_words(toolkit::block_reader& list, const words_query& query,
+                       const piece_writer& write, std::size_t piece_size = default_piece_size);
+
 // The same for a query already read (for the list's encoding). A query with
 // filters judges each line with the details of its line number in
 // `details`, and sets `*line_count` to the number of lines of the list, for
-// details_file::check_line_count; a query without them leaves both alone.
+// details_stream::check_line_count; a query without them leaves both alone.
 bool search_list_words(toolkit::block_reader& list, const words_query& query,
-                       const details_file& details, const piece_writer& write,
+                       details_stream& details, const piece_writer& write,
                        std::uint64_t* line_count, std::size_t piece_size = default_piece_size);
 
 }  // namespace engine
