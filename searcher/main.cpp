@@ -11,6 +11,8 @@
 #include "console/standard_output.h"
 #include "engine/command_line.h"
 #include "engine/details_file.h"
+#include "engine/details_stream.h"
+#include "engine/file_replace.h"
 #include "engine/name_search.h"
 #include "engine/output.h"
 #include "engine/words_query.h"
@@ -75,36 +77,43 @@ void write_matches(bool unicode, const Search& search) {
 }
 
 // Tells that the list has no details a query with filters can use, and why.
-void report_no_details(const engine::details_file& details) {
+void report_no_details(const engine::details_stream& details) {
   report(
       ("Error.  'file_arranged.txt' has no sizes and dates (" + details.reason() + "): run lister.")
           .c_str());
 }
 
 // Searches the list for a query with filters, which needs the details file
-// beside the list: the matches are held until the whole list is read and its
-// lines are known to be those the details describe, and only then shown and
-// written.
+// beside the list. The matches go to the console as they are found, and to
+// a partial result list put in place of "results.txt" once the list's lines
+// are known to be those the details describe: a list that turns out to have
+// another number of lines leaves "results.txt" as it was.
 void search_with_details(toolkit::block_reader& list_blocks, const engine::words_query& query) {
-  engine::details_file details;
+  engine::details_stream details;
   const std::string list_path = "file_arranged.txt";
   if (!details.open(engine::details_path_for(list_path).c_str(), list_path.c_str())) {
     report_no_details(details);
     return;
   }
-  std::string held;
-  std::uint64_t lines = 0;
-  const auto hold = [&held](const char* data, std::size_t size) {
-    held.append(data, size);
-    return true;
-  };
-  engine::search_list_words(list_blocks, query, details, hold, &lines);
-  if (!details.check_line_count(lines)) {
-    report_no_details(details);
+  const char* const partial = "results.txt.partial";
+  std::FILE* results = engine::open_output_file(partial);
+  if (results == nullptr) {
+    report("Error.  'results.txt' couldn't be opened for output.");
     return;
   }
-  write_matches(query.unicode(),
-                [&held](const engine::piece_writer& write) { write(held.data(), held.size()); });
+  match_output output(results, query.unicode());
+  std::uint64_t lines = 0;
+  engine::search_list_words(
+      list_blocks, query, details,
+      [&output](const char* data, std::size_t size) { return output.write(data, size); }, &lines);
+  const bool written = output.close();
+  if (!details.check_line_count(lines)) {
+    std::remove(partial);
+    report_no_details(details);
+  } else if (!written || !engine::replace_file(partial, "results.txt")) {
+    std::remove(partial);
+    report("Error.  'results.txt' couldn't be written.");
+  }
 }
 
 // Searches the list under the words rule: a query that cannot be answered
@@ -117,9 +126,8 @@ void search_words(toolkit::block_reader& list_blocks, const engine::words_query&
   } else if (query.has_filters()) {
     search_with_details(list_blocks, query);
   } else {
-    const engine::details_file no_details;
     write_matches(query.unicode(), [&](const engine::piece_writer& write) {
-      engine::search_list_words(list_blocks, query, no_details, write, /*line_count=*/nullptr);
+      engine::search_list_words(list_blocks, query, write);
     });
   }
 }

@@ -83,6 +83,7 @@ void expect_found(const std::vector<listed_line>& lines, bool unicode, const std
   EXPECT_EQ(shown(run.output), shown(native(found))) << query << ": console";
   EXPECT_EQ(shown(dir.read("results.txt")), shown((unicode ? mark : "") + native(found)))
       << query << ": results.txt";
+  EXPECT_FALSE(dir.exists("results.txt.partial")) << query;
 }
 
 TEST(SearcherFilters, FindBySizeDateAndKind) {
@@ -117,16 +118,19 @@ TEST(SearcherFilters, QueriesWithoutFiltersNeedNoDetails) {
 }
 
 // Runs `searcher --words` for `query` in `dir`, where "results.txt" holds
-// earlier results, and checks that it tells `message` alone, as the
-// searcher's other errors, and leaves them.
-void expect_error(const scratch_dir& dir, const std::string& query, const std::string& message) {
+// earlier results, and checks that it tells `message`, as the searcher's
+// other errors, after the paths `shown` found before it could tell, and
+// leaves the earlier results.
+void expect_error(const scratch_dir& dir, const std::string& query, const std::string& message,
+                  const std::string& shown_before = std::string()) {
   dir.write("searchquery.txt", query + "\n");
   dir.write("results.txt", "earlier results\n");
   const auto run = e2e::run_searcher(dir, std::string(), {"--words"});
   EXPECT_EQ(run.exit_code, 0) << query;
-  EXPECT_EQ(run.output, native(message + "\n")) << query;
+  EXPECT_EQ(run.output, native(shown_before + message + "\n")) << query;
   EXPECT_FALSE(run.read_input) << query;
   EXPECT_EQ(dir.read("results.txt"), "earlier results\n") << query;
+  EXPECT_FALSE(dir.exists("results.txt.partial")) << query;
 }
 
 TEST(SearcherFilters, TellsAFilterItCannotRead) {
@@ -164,13 +168,15 @@ TEST(SearcherFilters, TellsAListWithoutValidDetails) {
                  "folder:", told + "the list changed after its details were made): run lister.");
   }
   {
-    // Details made for this very list, one record short.
+    // Details made for this very list, one record short: known once the
+    // list is read, after the matches before.
     scratch_dir dir;
     std::vector<entry_details> records = records_of(lines_8bit);
     records.pop_back();
     testing_support::write_list_with_details(dir, "file_arranged.txt", list, records);
     expect_error(dir, "date:2024",
-                 told + "the details describe another number of lines): run lister.");
+                 told + "the details describe another number of lines): run lister.",
+                 "C:\\work\\report 2024.xlsx\n");
   }
 }
 
