@@ -76,11 +76,9 @@ void write_matches(bool unicode, const Search& search) {
   if (!output.close()) report("Error.  'results.txt' couldn't be written.");
 }
 
-// Tells that the list has no details a query with filters can use, and why.
-void report_no_details(const engine::details_stream& details) {
-  report(
-      ("Error.  'file_arranged.txt' has no sizes and dates (" + details.reason() + "): run lister.")
-          .c_str());
+// Tells that the list has no details a query with filters can use.
+void report_no_details() {
+  report("Error.  'file_arranged.txt' has no sizes and dates: run lister.");
 }
 
 // Searches the list for a query with filters, which needs the details file
@@ -92,7 +90,7 @@ void search_with_details(toolkit::block_reader& list_blocks, const engine::words
   engine::details_stream details;
   const std::string list_path = "file_arranged.txt";
   if (!details.open(engine::details_path_for(list_path).c_str(), list_path.c_str())) {
-    report_no_details(details);
+    report_no_details();
     return;
   }
   const char* const partial = "results.txt.partial";
@@ -109,7 +107,7 @@ void search_with_details(toolkit::block_reader& list_blocks, const engine::words
   const bool written = output.close();
   if (!details.check_line_count(lines)) {
     std::remove(partial);
-    report_no_details(details);
+    report_no_details();
   } else if (!written || !engine::replace_file(partial, "results.txt")) {
     std::remove(partial);
     report("Error.  'results.txt' couldn't be written.");

@@ -152,11 +152,11 @@ TEST(SearcherFilters, TellsAFilterItCannotRead) {
 
 TEST(SearcherFilters, TellsAListWithoutValidDetails) {
   const std::string list = list_text(lines_8bit);
-  const std::string told = "Error.  'file_arranged.txt' has no sizes and dates (";
+  const std::string told = "Error.  'file_arranged.txt' has no sizes and dates: run lister.";
   {
     scratch_dir dir;
     dir.write("file_arranged.txt", list);
-    expect_error(dir, "size:>1mb", told + "there is no details file): run lister.");
+    expect_error(dir, "size:>1mb", told);
   }
   {
     // The arranger rewrote the list after the details were made.
@@ -164,8 +164,7 @@ TEST(SearcherFilters, TellsAListWithoutValidDetails) {
     testing_support::write_list_with_details(dir, "file_arranged.txt", list,
                                              records_of(lines_8bit));
     dir.write("file_arranged.txt", list + "x|C:\\x\r\n");
-    expect_error(dir,
-                 "folder:", told + "the list changed after its details were made): run lister.");
+    expect_error(dir, "folder:", told);
   }
   {
     // Details made for this very list, one record short: known once the
@@ -174,9 +173,7 @@ TEST(SearcherFilters, TellsAListWithoutValidDetails) {
     std::vector<entry_details> records = records_of(lines_8bit);
     records.pop_back();
     testing_support::write_list_with_details(dir, "file_arranged.txt", list, records);
-    expect_error(dir, "date:2024",
-                 told + "the details describe another number of lines): run lister.",
-                 "C:\\work\\report 2024.xlsx\n");
+    expect_error(dir, "date:2024", told, "C:\\work\\report 2024.xlsx\n");
   }
 }
 
