@@ -146,6 +146,8 @@ std::FILE* open_details_for(const char* details_path, const char* list_path, std
     *reason = "the details file couldn't be read";
     return nullptr;
   }
+  // Records are read in large runs, each straight into the reader's memory.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   if (!read_header(stream, file.size, list, count, reason)) {
     std::fclose(stream);
     return nullptr;

@@ -33,8 +33,6 @@ details_stream::~details_stream() {
 bool details_stream::open(const char* details_path, const char* list_path) {
   file_ = open_details_for(details_path, list_path, &count_, &reason_);
   available_ = file_ != nullptr;
-  // Each window is one read of the system, straight into it.
-  if (available_) std::setvbuf(file_, nullptr, _IONBF, 0);
   if (available_) reason_.clear();
   return available_;
 }
