@@ -100,7 +100,7 @@ words_details_search::words_details_search(const words_query& query, details_str
 words_details_search::~words_details_search() = default;
 
 char* words_details_search::operator()(const char* begin, const char* end, char* out) const {
-  std::uint64_t line = line_feeds_;  // the number of the line that starts at `counted`
+  std::uint64_t line = line_feeds_;  // the number of the block's first line, then of each reached
   if (scan_->empty()) {
     entry_details current;
     const auto next_details = [&]() {
