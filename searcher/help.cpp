@@ -21,6 +21,11 @@ std::string help_text() {
              "           match; \"...\" literal text; !term excludes; a|b either;\n"
              "           a term with \\ looks in the path; * and ? match the whole\n"
              "           name (or path). Example: *.pdf !draft \\Projects\\\n"
+             "           Filters on the sizes and dates lister keeps beside the list\n"
+             "           (file_arranged.details): size:>10mb size:<1kb size:1kb..4kb,\n"
+             "           date:2024-03 date:today date:week date:>=2024, file: folder:\n"
+             "           (folder:TEXT a folder named with TEXT), as terms like any other:\n"
+             "           report date:week *.xlsx, !size:<1kb, folder:report|*.doc\n"
              "\n"
              "searcher takes no other arguments and ignores any it is given.\n"
              "\n") +

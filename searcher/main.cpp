@@ -1,15 +1,21 @@
 // searcher: finds the paths in "file_arranged.txt" whose file name contains
 // the query in "searchquery.txt", case-insensitively, and writes them to the
 // console and to "results.txt". With --words, the query is read under the
-// words rule (terms, exclusions, alternatives, wildcards and folders).
+// words rule (terms, exclusions, alternatives, wildcards and folders), with
+// filters on sizes, dates and kinds from the details file beside the list.
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "console/standard_output.h"
 #include "engine/command_line.h"
+#include "engine/details_file.h"
+#include "engine/details_stream.h"
+#include "engine/file_replace.h"
 #include "engine/name_search.h"
 #include "engine/output.h"
+#include "engine/words_query.h"
 #include "engine/words_search.h"
 #include "help.h"
 #include "toolkit/lines.h"
@@ -56,6 +62,74 @@ class match_output {
   bool unicode_;
 };
 
+// Opens the result list and has `search` hand it, and the console, every
+// match; then tells when they did not all reach the file.
+template <typename Search>
+void write_matches(bool unicode, const Search& search) {
+  std::FILE* results = engine::open_output_file("results.txt");
+  if (results == nullptr) {
+    report("Error.  'results.txt' couldn't be opened for output.");
+    return;
+  }
+  match_output output(results, unicode);
+  search([&output](const char* data, std::size_t size) { return output.write(data, size); });
+  if (!output.close()) report("Error.  'results.txt' couldn't be written.");
+}
+
+// Tells that the list has no details a query with filters can use.
+void report_no_details() {
+  report("Error.  'file_arranged.txt' has no sizes and dates: run lister.");
+}
+
+// Searches the list for a query with filters, which needs the details file
+// beside the list. The matches go to the console as they are found, and to
+// a partial result list put in place of "results.txt" once the list's lines
+// are known to be those the details describe: a list that turns out to have
+// another number of lines leaves "results.txt" as it was.
+void search_with_details(toolkit::block_reader& list_blocks, const engine::words_query& query) {
+  engine::details_stream details;
+  const std::string list_path = "file_arranged.txt";
+  if (!details.open(engine::details_path_for(list_path).c_str(), list_path.c_str())) {
+    report_no_details();
+    return;
+  }
+  const char* const partial = "results.txt.partial";
+  std::FILE* results = engine::open_output_file(partial);
+  if (results == nullptr) {
+    report("Error.  'results.txt' couldn't be opened for output.");
+    return;
+  }
+  match_output output(results, query.unicode());
+  std::uint64_t lines = 0;
+  engine::search_list_words(
+      list_blocks, query, details,
+      [&output](const char* data, std::size_t size) { return output.write(data, size); }, &lines);
+  const bool written = output.close();
+  if (!details.check_line_count(lines)) {
+    std::remove(partial);
+    report_no_details();
+  } else if (!written || !engine::replace_file(partial, "results.txt")) {
+    std::remove(partial);
+    report("Error.  'results.txt' couldn't be written.");
+  }
+}
+
+// Searches the list under the words rule: a query that cannot be answered
+// is told, one with filters takes the details file, any other is searched as
+// it goes.
+void search_words(toolkit::block_reader& list_blocks, const engine::words_query& query) {
+  const std::string problem = query.problem(/*list_has_details=*/true);
+  if (!problem.empty()) {
+    report(("Error.  " + problem + ".").c_str());
+  } else if (query.has_filters()) {
+    search_with_details(list_blocks, query);
+  } else {
+    write_matches(query.unicode(), [&](const engine::piece_writer& write) {
+      engine::search_list_words(list_blocks, query, write);
+    });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,22 +152,15 @@ int main(int argc, char** argv) {
     report("Error.  'file_arranged.txt' wan't found.");
     return 0;
   }
-  std::FILE* results = engine::open_output_file("results.txt");
-  if (results == nullptr) {
-    std::fclose(list);
-    report("Error.  'results.txt' couldn't be opened for output.");
-    return 0;
-  }
-
   toolkit::block_reader list_blocks(list);
-  match_output output(results, toolkit::is_unicode(list_blocks.encoding()));
-  const auto write = [&](const char* data, std::size_t size) { return output.write(data, size); };
+  const bool unicode = toolkit::is_unicode(list_blocks.encoding());
   if (words) {
-    engine::search_list_words(list_blocks, query_line, write);
+    search_words(list_blocks, engine::words_query(query_line, unicode));
   } else {
-    engine::search_list(list_blocks, query_line, write);
+    write_matches(unicode, [&](const engine::piece_writer& write) {
+      engine::search_list(list_blocks, query_line, write);
+    });
   }
   std::fclose(list);
-  if (!output.close()) report("Error.  'results.txt' couldn't be written.");
   return 0;
 }

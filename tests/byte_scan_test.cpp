@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "toolkit/detail/byte_scan.h"
@@ -116,9 +117,9 @@ TEST(ByteScan, AnyOfSeveralPairsAsAPlainLoopFindsThem) {
   }
 }
 
-// The forward and the backward scan of one or a few bytes, on exactly sized
-// blocks of every length around the sixteen-byte steps.
-TEST(ByteScan, FirstAndLastByteAsAPlainLoopFindsThem) {
+// The forward and the backward scan of one or a few bytes, and the count of
+// one, on exactly sized blocks of every length around the sixteen-byte steps.
+TEST(ByteScan, FirstLastAndCountOfBytesAsAPlainLoopFindsThem) {
   std::mt19937 random(11);
   const char alphabet[] = "ab|\n\0\\";
   for (int round = 0; round < 2000; ++round) {
@@ -145,6 +146,22 @@ TEST(ByteScan, FirstAndLastByteAsAPlainLoopFindsThem) {
       if (*at == '\\') last_backslash = at;
     }
     EXPECT_EQ(toolkit::find_last_byte(begin, end, '\\'), last_backslash) << round;
+    EXPECT_EQ(toolkit::count_byte(begin, end, '\n'),
+              static_cast<std::size_t>(std::count(begin, end, '\n')))
+        << round;
+  }
+}
+
+// Line feeds counted across more chunks than one byte lane can count alone,
+// in sixteen- and in sixty-four-byte steps.
+TEST(ByteScan, CountsBytesPastALanesLimit) {
+  for (const std::size_t size : {0, 15, 16, 17, 63, 64, 65, 4080, 4081, 16320, 16321, 40000}) {
+    const std::string feeds(size, '\n');
+    EXPECT_EQ(toolkit::count_byte(feeds.data(), feeds.data() + size, '\n'), size);
+    std::string every_third(size, 'a');
+    for (std::size_t i = 0; i < size; i += 3) every_third[i] = '\n';
+    EXPECT_EQ(toolkit::count_byte(every_third.data(), every_third.data() + size, '\n'),
+              (size + 2) / 3);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/details_file.h"
+#include "engine/details_stream.h"
 #include "engine/entry_details.h"
 #include "engine/file_details.h"
 #include "support/scratch_dir.h"
@@ -148,6 +149,11 @@ class DetailsFile : public ::testing::Test {
     EXPECT_FALSE(file.reason().empty()) << what;
     EXPECT_EQ(file.count(), 0u) << what;
     EXPECT_FALSE(file.at(0).known) << what;
+    // The stream refuses the same files.
+    engine::details_stream stream;
+    EXPECT_FALSE(stream.open(details_path().c_str(), list_path().c_str())) << what;
+    EXPECT_EQ(stream.reason(), file.reason()) << what;
+    EXPECT_FALSE(stream.at(0).known) << what;
   }
 
   scratch_dir dir;
@@ -260,6 +266,26 @@ TEST_F(DetailsFile, DropsTheDetailsWhenTheListHasAnotherLineCount) {
     EXPECT_FALSE(file.available());
     EXPECT_FALSE(file.reason().empty());
     EXPECT_FALSE(file.at(0).known);
+  }
+}
+
+// The stream reads the same records forward, line after line or far apart,
+// across the windows it reads at once.
+TEST_F(DetailsFile, StreamReadsRecordsForwardAcrossWindows) {
+  make(70000);
+  for (const std::uint64_t step : {1, 3, 200, 257, 4095, 4097, 30000}) {
+    engine::details_stream stream;
+    ASSERT_TRUE(stream.open(details_path().c_str(), list_path().c_str())) << stream.reason();
+    EXPECT_TRUE(stream.reason().empty());
+    for (std::uint64_t line = step / 2; line < written.size(); line += step) {
+      ASSERT_TRUE(same(stream.at(line), written[line])) << step << " " << line;
+      ASSERT_TRUE(same(stream.at(line), written[line])) << step << " " << line << " again";
+    }
+    EXPECT_FALSE(stream.at(written.size()).known);
+    EXPECT_TRUE(stream.check_line_count(written.size()));
+    EXPECT_FALSE(stream.check_line_count(written.size() + 1));
+    EXPECT_FALSE(stream.available());
+    EXPECT_FALSE(stream.reason().empty());
   }
 }
 

@@ -70,6 +70,12 @@ TEST(WordsPlan, NarrowsWhereEveryMatchIsOneOfTheQueryBefore) {
       {"a", "", false, true},
       {"ab bc cd de ef", "a b c d e", false, false},  // too many terms changed
       {"ab bc cd de", "a b c d", false, true},
+      // A filter added narrows; one typed on or taken away may not.
+      {"report size:1kb", "report", false, true},
+      {"report", "report size:1kb", false, false},
+      {"size:1kb", "size:1", false, false},  // 1 byte, then 1 KiB
+      {"report", "folder:report", false, false},
+      {"folder:reports", "folder:report", false, false},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(engine::narrows(engine::words_query(row.narrower, row.unicode),
@@ -137,11 +143,32 @@ TEST(WordsPlan, EndsNamesOnlyWithBytesEveryMatchTakes) {
       {"*.pdf|*.doc", false, "", false},
       {"\\*.pdf", false, "", false},  // on the path
       {"!*.pdf", false, "", false},
+      // A kind's text holds the suffix, but does not decide alone.
+      {"file:*.pdf", false, ".pdf", false},
+      {"*.pdf size:>1mb", false, ".pdf", false},
   };
   for (const auto& row : cases) {
     const engine::words_name_plan plan(engine::words_query(row.query, row.unicode));
     EXPECT_EQ(plan.suffix, row.suffix) << shown(row.query);
     EXPECT_EQ(plan.suffix_decides, row.suffix_decides) << shown(row.query);
+  }
+}
+
+// A name's letters decide nothing alone where a filter takes part.
+TEST(WordsPlan, LetsNoLetterDecideForAFilter) {
+  const struct {
+    std::string query;
+    bool one_letter;
+    std::uint32_t deciding_letters;
+  } cases[] = {
+      {"a", true, 1u << 0},           {"file:a", false, 0},
+      {"folder:a|b", false, 1u << 1},  // b alone still matches
+      {"size:1|c", false, 1u << 2},   {"a size:1", false, 0},
+  };
+  for (const auto& row : cases) {
+    const engine::words_name_plan plan(engine::words_query(row.query, false));
+    EXPECT_EQ(plan.one_letter, row.one_letter) << shown(row.query);
+    EXPECT_EQ(plan.deciding_letters, row.deciding_letters) << shown(row.query);
   }
 }
 

@@ -23,8 +23,8 @@ namespace {
 using testing_support::shown;
 
 // The parse written out: terms separated by " ; ", "!" before a negated one,
-// alternatives by " | ", each with "path:" when on the path, its literal
-// pieces in brackets and its operators as they are.
+// alternatives by " | ", each with its filter in braces, "path:" when on the
+// path, its literal pieces in brackets and its operators as they are.
 std::string describe(const std::vector<engine::words_term>& terms) {
   std::string out;
   for (const auto& term : terms) {
@@ -33,6 +33,7 @@ std::string describe(const std::vector<engine::words_term>& terms) {
     for (std::size_t i = 0; i < term.alternatives.size(); ++i) {
       const auto& alternative = term.alternatives[i];
       if (i > 0) out += " | ";
+      if (!alternative.filter.empty()) out += "{" + alternative.filter + "}";
       if (alternative.on_path) out += "path:";
       for (const auto& piece : alternative.pieces) {
         if (piece.kind == engine::words_piece::literal) out += "[" + piece.text + "]";
@@ -96,6 +97,29 @@ TEST(ParseWords, CutsQueriesIntoTermsAlternativesAndPieces) {
       {std::string("a\0b c", 5), "[a]"},
       // Other white space is plain text.
       {"a\tb", "[a\tb]"},
+      // Filters: an alternative that begins with an unquoted filter word in
+      // any case; size: and date: whole, file: and folder: with their text
+      // read as any alternative's.
+      {"size:>1mb", "{size:>1mb}"},
+      {"SIZE:1KB Date:today", "{SIZE:1KB} ; {Date:today}"},
+      {"!size:<1kb", "!{size:<1kb}"},
+      {"date:today|date:yesterday", "{date:today} | {date:yesterday}"},
+      {"folder:report|*.doc", "{folder:}[report] | *[.doc]"},
+      {"file:", "{file:}"},
+      {"!Folder:", "!{Folder:}"},
+      {"file:*.pdf", "{file:}*[.pdf]"},
+      {"folder:\\src\\", "{folder:}path:[\\src\\]"},
+      {"folder:\"new york\"", "{folder:}[new york]"},
+      {"folder:!x", "{folder:}[!x]"},
+      // Unreadable ones stay filters; quoted, or not at the start, it is text.
+      {"size:", "{size:}"},
+      {"size:1tb|a", "{size:1tb} | [a]"},
+      {"date:\\x", "{date:\\x}"},
+      {"size:\"1 kb\"", "{size:\"1 kb\"}"},
+      {"\"size:1kb\"", "[size:1kb]"},
+      {"my size:1", "[my] ; {size:1}"},
+      {"asize:1", "[asize:1]"},
+      {"sizes:1 files:x", "[sizes:1] ; [files:x]"},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(describe(engine::parse_words(row.query)), row.parsed) << shown(row.query);
@@ -121,6 +145,11 @@ TEST(WordsQuery, KeepsEachTermOnce) {
       {"a* a\"*\" a*", "[a]* ; [a*]"},
       {"\\x\\ \\x\\ x", "path:[\\x\\] ; [x]"},
       {"ab a b ab", "[ab] ; [a] ; [b]"},
+      // A filter is its own term: not the same as its text, nor as another
+      // filter; letter case does not make one new.
+      {"folder:a a folder:a", "{folder:}[a] ; [a]"},
+      {"size:1 size:2 SIZE:1", "{size:1} ; {size:2}"},
+      {"file: folder: !file:", "{file:} ; {folder:} ; !{file:}"},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(describe(engine::words_query(row.query, false).terms()), row.terms)

@@ -100,42 +100,70 @@ bool details_file::refuse(std::string reason) {
   return false;
 }
 
-bool details_file::open(const char* details_path, const char* list_path) {
-  const entry_details list = file_details(list_path);
-  const entry_details file = file_details(details_path);
-  if (!file.known || file.is_folder) return refuse("there is no details file");
-  std::FILE* stream = std::fopen(details_path, "rb");
-  if (stream == nullptr) return refuse("the details file couldn't be read");
-  const bool read = read_header_and_records(stream, file.size, list);
-  std::fclose(stream);
-  if (!read) return false;
-  available_ = true;
-  reason_.clear();
-  return true;
-}
+namespace {
 
-bool details_file::read_header_and_records(std::FILE* stream, std::uint64_t file_size,
-                                           const entry_details& list) {
+// Reads the header at the start of `stream` (a details file of `file_size`
+// bytes) and checks it against the arranged list as `list` tells: sets
+// `*count`, or `*reason` when it does not describe that list.
+bool read_header(std::FILE* stream, std::uint64_t file_size, const entry_details& list,
+                 std::uint64_t* count, std::string* reason) {
   unsigned char header[details_header_size];
   if (file_size < details_header_size ||
       std::fread(header, 1, sizeof header, stream) != sizeof header) {
-    return refuse("the details file is cut short");
+    *reason = "the details file is cut short";
+    return false;
   }
   if (std::memcmp(header, details_magic, sizeof details_magic) != 0) {
-    return refuse("the details file is not one");
+    *reason = "the details file is not one";
+    return false;
   }
-  count_ = load_u64(header + 8);
+  *count = load_u64(header + 8);
   const std::uint64_t records_size = file_size - details_header_size;
-  if (records_size / details_record_size != count_ || records_size % details_record_size != 0) {
-    return refuse("the details file is cut short or longer than its header tells");
+  if (records_size / details_record_size != *count || records_size % details_record_size != 0) {
+    *reason = "the details file is cut short or longer than its header tells";
+    return false;
   }
   if (!list.known || load_u64(header + 16) != list.size ||
       static_cast<std::int64_t>(load_u64(header + 24)) != list.write_time) {
-    return refuse("the list changed after its details were made");
+    *reason = "the list changed after its details were made";
+    return false;
   }
-  if (!read_rest(stream, records_size, &records_)) {
-    return refuse("the details file couldn't be read");
+  return true;
+}
+
+}  // namespace
+
+std::FILE* open_details_for(const char* details_path, const char* list_path, std::uint64_t* count,
+                            std::string* reason) {
+  const entry_details list = file_details(list_path);
+  const entry_details file = file_details(details_path);
+  if (!file.known || file.is_folder) {
+    *reason = "there is no details file";
+    return nullptr;
   }
+  std::FILE* stream = std::fopen(details_path, "rb");
+  if (stream == nullptr) {
+    *reason = "the details file couldn't be read";
+    return nullptr;
+  }
+  // Records are read in large runs, each straight into the reader's memory.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  if (!read_header(stream, file.size, list, count, reason)) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
+bool details_file::open(const char* details_path, const char* list_path) {
+  std::string reason;
+  std::FILE* stream = open_details_for(details_path, list_path, &count_, &reason);
+  if (stream == nullptr) return refuse(std::move(reason));
+  const bool read = read_rest(stream, count_ * details_record_size, &records_);
+  std::fclose(stream);
+  if (!read) return refuse("the details file couldn't be read");
+  available_ = true;
+  reason_.clear();
   return true;
 }
 

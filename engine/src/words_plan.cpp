@@ -72,7 +72,8 @@ bool holds_text(const std::string& text, const std::string& part) {
 // stands for whole characters of the narrower one.
 bool literal_holds(const words_term& narrower, const words_term& wider, bool unicode) {
   const auto single_literal = [](const words_term& term) {
-    return !term.negated && term.alternatives.size() == 1 && !term.alternatives.front().wildcard;
+    return !term.negated && term.alternatives.size() == 1 && !term.alternatives.front().wildcard &&
+           term.alternatives.front().filter.empty();
   };
   if (!single_literal(narrower) || !single_literal(wider)) return false;
   const words_alternative& in = narrower.alternatives.front();
@@ -132,9 +133,9 @@ std::string name_suffix(const words_query& words) {
   return std::string();
 }
 
-// True when the alternative is one ASCII letter on the name.
+// True when the alternative is one ASCII letter on the name (and no filter).
 bool is_one_letter(const words_alternative& alternative) {
-  if (alternative.on_path || alternative.wildcard) return false;
+  if (alternative.on_path || alternative.wildcard || !alternative.filter.empty()) return false;
   const std::string& text = alternative.pieces.front().text;
   return text.size() == 1 && toolkit::is_ascii_lower(toolkit::ascii_lower(text[0]));
 }
@@ -243,6 +244,7 @@ words_name_plan::words_name_plan(const words_query& query)
   // `*` and the suffix alone: the suffix decides.
   const auto& terms = query.terms();
   suffix_decides = !suffix.empty() && terms.size() == 1 &&
+                   terms.front().alternatives.front().filter.empty() &&
                    terms.front().alternatives.front().pieces.size() == 2 &&
                    terms.front().alternatives.front().pieces.front().kind == words_piece::any_run;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +18,9 @@
 namespace engine {
 namespace {
 
+// The details of an entry of a list without them.
+constexpr entry_details unknown_details{};
+
 // ---- Parsing -------------------------------------------------------------
 
 // Appends the byte `ch` to the alternative's pieces: to its last literal
@@ -28,10 +32,50 @@ void append_literal(words_alternative& alternative, char ch) {
   alternative.pieces.back().text += ch;
 }
 
-// Ends the alternative being read: kept in `term` when it holds anything.
-void end_alternative(words_term& term, words_alternative& alternative) {
-  if (!alternative.pieces.empty()) term.alternatives.push_back(std::move(alternative));
-  alternative = words_alternative{{}, false, false};
+// The length of the kind word that begins a file:TEXT or folder:TEXT filter
+// word, 0 for size: and date:.
+std::size_t kind_prefix_size(std::string_view word) {
+  const auto starts = [word](std::string_view lower_prefix) {
+    if (word.size() < lower_prefix.size()) return false;
+    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+      if (toolkit::ascii_lower(word[i]) != lower_prefix[i]) return false;
+    }
+    return true;
+  };
+  if (starts("file:")) return 5;
+  if (starts("folder:")) return 7;
+  return 0;
+}
+
+// Makes the alternative read from `typed` (its bytes as typed, quotes kept)
+// a filter when `typed` begins with a filter word: size: and date: the
+// whole word, without text; file: and folder: the kind, with the text after
+// it. The kind word is unquoted and has no operator, so it lies at the start
+// of the first literal piece.
+void read_filter(words_alternative& alternative, const std::string& typed) {
+  if (!is_filter_word(typed)) return;
+  const std::size_t kind_size = kind_prefix_size(typed);
+  if (kind_size == 0) {
+    alternative.filter = typed;
+    alternative.pieces.clear();
+    alternative.on_path = alternative.wildcard = false;
+    return;
+  }
+  alternative.filter = typed.substr(0, kind_size);
+  std::string& first = alternative.pieces.front().text;
+  first.erase(0, kind_size);
+  if (first.empty()) alternative.pieces.erase(alternative.pieces.begin());
+}
+
+// Ends the alternative being read from `typed`: kept in `term` when it holds
+// anything.
+void end_alternative(words_term& term, words_alternative& alternative, std::string& typed) {
+  read_filter(alternative, typed);
+  if (!alternative.pieces.empty() || !alternative.filter.empty()) {
+    term.alternatives.push_back(std::move(alternative));
+  }
+  alternative = words_alternative{{}, false, false, {}};
+  typed.clear();
 }
 
 // Appends `text` to `key` after its size, so that no text runs into the next.
@@ -41,8 +85,15 @@ void append_sized(std::string& key, const std::string& text) {
   key += text;
 }
 
-// The alternative as words_term_key writes it: its part, then each piece.
+// The alternative as words_term_key writes it: its filter, its part, then
+// each piece.
 void append_alternative_key(std::string& key, const words_alternative& alternative) {
+  if (!alternative.filter.empty()) {
+    std::string filter;
+    for (const char ch : alternative.filter) filter += toolkit::ascii_lower(ch);
+    key += 'F';
+    append_sized(key, filter);
+  }
   key += alternative.on_path ? 'P' : 'N';
   for (const words_piece& piece : alternative.pieces) {
     if (piece.kind == words_piece::literal) {
@@ -359,10 +410,13 @@ std::vector<words_term> parse_words(const std::string& query_line) {
   const std::string query(query_line.c_str());  // the text before a NUL
   std::vector<words_term> terms;
   words_term term{false, {}};
-  words_alternative alternative{{}, false, false};
+  words_alternative alternative{{}, false, false, {}};
+  std::string typed;  // the alternative's bytes as typed, for its filter word
   bool quoted = false;
   bool term_started = false;  // a byte of the current term has been read
   for (const char ch : query) {
+    const bool negates = !quoted && ch == '!' && !term_started;
+    if (quoted || (ch != ' ' && ch != '|' && !negates)) typed += ch;
     if (quoted) {
       if (ch == '"') {
         quoted = false;
@@ -373,7 +427,7 @@ std::vector<words_term> parse_words(const std::string& query_line) {
       continue;
     }
     if (ch == ' ') {
-      end_alternative(term, alternative);
+      end_alternative(term, alternative, typed);
       if (!term.alternatives.empty()) terms.push_back(std::move(term));
       term = words_term{false, {}};
       term_started = false;
@@ -393,7 +447,7 @@ std::vector<words_term> parse_words(const std::string& query_line) {
         }
         break;
       case '|':
-        end_alternative(term, alternative);
+        end_alternative(term, alternative, typed);
         break;
       case '*':
       case '?':
@@ -406,7 +460,7 @@ std::vector<words_term> parse_words(const std::string& query_line) {
         append_literal(alternative, ch);
     }
   }
-  end_alternative(term, alternative);
+  end_alternative(term, alternative, typed);
   if (!term.alternatives.empty()) terms.push_back(std::move(term));
   return terms;
 }
@@ -435,40 +489,84 @@ words_query::words_query(const std::string& query_line, bool unicode)
     : terms_(unique_terms(parse_words(query_line))),
       unicode_(unicode),
       scan_texts_(choose_scan_texts(terms_, scanned_part::lines)) {
+  compile_terms([] { return system_local_clock(); });
+}
+
+words_query::words_query(const std::string& query_line, bool unicode, const local_clock& clock)
+    : terms_(unique_terms(parse_words(query_line))),
+      unicode_(unicode),
+      scan_texts_(choose_scan_texts(terms_, scanned_part::lines)) {
+  compile_terms([&clock] { return clock; });
+}
+
+// Compiles every alternative; `clock()` gives the clock for dates, asked
+// once and only for a filter.
+template <typename Clock>
+void words_query::compile_terms(const Clock& clock) {
+  local_clock filter_clock;
+  bool clock_read = false;
   for (const words_term& term : terms_) {
     std::vector<words_matcher> alternatives;
     for (const words_alternative& alternative : term.alternatives) {
-      alternatives.push_back(compile(alternative, unicode));
+      words_matcher m;
+      if (!alternative.pieces.empty()) m = compile(alternative, unicode_);
+      if (!alternative.filter.empty()) {
+        if (!clock_read) filter_clock = clock();
+        clock_read = true;
+        parsed_filter parsed = parse_filter(alternative.filter, filter_clock);
+        if (!parsed.error.empty()) {
+          if (unread_filter_.empty()) unread_filter_ = std::move(parsed.error);
+          // Passes no entry.
+          parsed.filter.keep_files_only();
+          parsed.filter.keep_folders_only();
+        }
+        m.filtered = true;
+        m.has_text = !alternative.pieces.empty();
+        m.filter = parsed.filter;
+        has_filters_ = true;
+      }
+      alternatives.push_back(std::move(m));
     }
     matchers_.push_back(std::move(alternatives));
   }
   if (!matchers_.empty() && matchers_[0].size() == 1) {
     const words_matcher& first = matchers_[0][0];
-    if (!first.wildcard && !first.on_path && first.bytewise) {
+    if (!first.filtered && !first.wildcard && !first.on_path && first.bytewise) {
       first_term_byte_ = first.bytes[0];
       first_term_one_byte_ = first.bytes.size() == 1;
     }
   }
 }
 
+std::string words_query::problem(bool list_has_details) const {
+  if (!unread_filter_.empty()) return unread_filter_;
+  if (has_filters_ && !list_has_details) {
+    return "the list has no sizes and dates: run the lister to make them";
+  }
+  return std::string();
+}
+
 bool words_query::matches(const char* name, const char* name_end, const char* path,
-                          const char* path_end) const {
-  return judge(0, name, name_end, path, path_end, nullptr, nullptr);
+                          const char* path_end, const entry_details* details) const {
+  return judge(0, name, name_end, path, path_end, details, nullptr, nullptr);
 }
 
 bool words_query::matched_spans(const char* name, const char* name_end, const char* path,
                                 const char* path_end, std::vector<words_span>* name_spans,
-                                std::vector<words_span>* path_spans) const {
+                                std::vector<words_span>* path_spans,
+                                const entry_details* details) const {
   const std::size_t name_before = name_spans->size(), path_before = path_spans->size();
-  if (judge(0, name, name_end, path, path_end, name_spans, path_spans)) return true;
+  if (judge(0, name, name_end, path, path_end, details, name_spans, path_spans)) return true;
   name_spans->resize(name_before);
   path_spans->resize(path_before);
   return false;
 }
 
 bool words_query::judge(std::size_t first_term, const char* name, const char* name_end,
-                        const char* path, const char* path_end, std::vector<words_span>* name_spans,
+                        const char* path, const char* path_end, const entry_details* details,
+                        std::vector<words_span>* name_spans,
                         std::vector<words_span>* path_spans) const {
+  const entry_details& entry = details != nullptr ? *details : unknown_details;
   const bool want_spans = name_spans != nullptr;
   for (std::size_t t = first_term; t < terms_.size(); ++t) {
     const bool negated = terms_[t].negated;
@@ -476,8 +574,10 @@ bool words_query::judge(std::size_t first_term, const char* name, const char* na
     for (const words_matcher& m : matchers_[t]) {
       std::vector<words_span>* spans =
           want_spans && !negated ? (m.on_path ? path_spans : name_spans) : nullptr;
-      const bool found = m.on_path ? match_alternative(m, path, path_end, unicode_, spans)
-                                   : match_alternative(m, name, name_end, unicode_, spans);
+      const bool found =
+          (!m.filtered || m.filter.accepts(entry)) &&
+          (!m.has_text || (m.on_path ? match_alternative(m, path, path_end, unicode_, spans)
+                                     : match_alternative(m, name, name_end, unicode_, spans)));
       any = any || found;
       // Only the spans need the other alternatives once one has matched.
       if (any && spans == nullptr) break;

@@ -160,6 +160,15 @@ check_messages() {
   in_page=$(tr -d '\r' <"$2" | sed -n '/^DIAGNOSTICS$/,/^[A-Z]/p' | sed -n 's/^ \{7\}\(Error\. .*\)$/\1/p' |
     LC_ALL=C sort -u)
   [ -n "$in_program" ] || fail "$1: no messages found in $3"
+  # A quote holding a placeholder in capitals (WORD) stands for a message the
+  # program composes from its text before the placeholder and what it read:
+  # that text, where the program keeps it whole, counts as quoted.
+  local quote prefix
+  while IFS= read -r quote; do
+    prefix=${quote%%[A-Z][A-Z][A-Z][A-Z]*}
+    in_program=$({ grep -vxF -- "$prefix" <<<"$in_program" || true; })
+    in_program=$(printf '%s\n%s\n' "$in_program" "$quote" | sed '/^$/d' | LC_ALL=C sort -u)
+  done < <(grep -E '^Error\.  .*[A-Z]{4}' <<<"$in_page" || true)
   diff <(echo "$in_program") <(echo "$in_page") >&2 ||
     fail "$1: the messages above differ (< the program's, > the page's)"
 }

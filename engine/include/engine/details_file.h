@@ -59,6 +59,14 @@ class details_writer {
   bool failed_ = false;
 };
 
+// Opens the details file at `details_path` for reading, placed at its first
+// record, when it describes the arranged list at `list_path` as that list is
+// now (its header, size, and the list's size and write time), and sets
+// `*count` to its records. Null, with `*reason` telling why, when it does
+// not. The caller checks the line count once the list is read.
+std::FILE* open_details_for(const char* details_path, const char* list_path, std::uint64_t* count,
+                            std::string* reason);
+
 // The details of an arranged list, read whole into memory.
 class details_file {
  public:
@@ -81,8 +89,6 @@ class details_file {
 
  private:
   bool refuse(std::string reason);
-  bool read_header_and_records(std::FILE* stream, std::uint64_t file_size,
-                               const entry_details& list);
 
   std::vector<unsigned char> records_;
   std::uint64_t count_ = 0;

@@ -23,7 +23,8 @@ enum class scanned_part { lines, names };
 // the terms: every entry that matches holds one of them in either case in
 // that part. Empty when no positive term gives such texts: then every entry
 // is a candidate. For a term that is a single literal, its text; for a
-// wildcard, its longest literal piece; for a term of alternatives (at most
+// wildcard, its longest literal piece (for file:TEXT and folder:TEXT, of the
+// TEXT; a filter without text gives none); for a term of alternatives (at most
 // toolkit::max_byte_pairs), one text for each. A scan of names alone takes
 // no term with an alternative on the path. The term chosen is the one most
 // likely to be rare.
@@ -60,11 +61,11 @@ struct words_name_plan {
   // The kinds every matching name holds: those of the literal pieces of each
   // positive term of one alternative on the name.
   std::uint32_t kinds = 0;
-  // A single term, one ASCII letter on the name: the kinds of a name answer
-  // alone, but for names with bytes above 0x7F.
+  // A single term, one ASCII letter on the name and no filter: the kinds of
+  // a name answer alone, but for names with bytes above 0x7F.
   bool one_letter = false;
   // For a query of one positive term, the letters of its alternatives that
-  // are one ASCII letter on the name: a name that holds any of them in
+  // are one ASCII letter on the name, without a filter: a name that holds any of them in
   // either case matches. Zero otherwise.
   std::uint32_t deciding_letters = 0;
   // For a query of one positive term, the kinds of each of its alternatives
@@ -77,7 +78,8 @@ struct words_name_plan {
   // or s, which the Kelvin sign and the long s fold to). Empty when there is
   // none. For `*.PDF !draft`: ".pdf".
   std::string suffix;
-  // The query is `*` and the suffix: a name that ends with it matches.
+  // The query is `*` and the suffix, no filter: a name that ends with it
+  // matches.
   bool suffix_decides = false;
   // A term compares the path.
   bool reads_path = false;

@@ -4,6 +4,7 @@
 #ifndef TOOLKIT_DETAIL_BYTE_SCAN_H_
 #define TOOLKIT_DETAIL_BYTE_SCAN_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +55,69 @@ inline const char* find_last_byte(const char* begin, const char* end, char ch) {
     if (*--end == ch) return end;
   }
   return nullptr;
+}
+
+// The count of bytes in [begin, end) that equal `ch`, sixteen at a time (or
+// one at a time without SSE2).
+inline std::size_t count_byte_sse2(const char* begin, const char* end, char ch) {
+  std::size_t count = 0;
+#ifdef TOOLKIT_HAVE_SSE2
+  const __m128i want = _mm_set1_epi8(ch);
+  while (end - begin >= 16) {
+    // Each byte lane counts up to 255 hits before the lanes are summed.
+    const std::size_t chunks =
+        std::min<std::size_t>(static_cast<std::size_t>(end - begin) / 16, 255);
+    const char* stop = begin + chunks * 16;
+    __m128i lanes = _mm_setzero_si128();
+    for (; begin < stop; begin += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, want));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; begin < end; ++begin) count += *begin == ch ? 1 : 0;
+  return count;
+}
+
+#ifdef TOOLKIT_HAVE_AVX2
+// The count sixty-four bytes at a time, in two sets of lanes; the last few
+// bytes go to the sixteen-byte count. Only for a processor with AVX2.
+TOOLKIT_TARGET_AVX2 inline std::size_t count_byte_avx2(const char* begin, const char* end,
+                                                       char ch) {
+  std::size_t count = 0;
+  const __m256i want = _mm256_set1_epi8(ch);
+  while (end - begin >= 64) {
+    const std::size_t chunks =
+        std::min<std::size_t>(static_cast<std::size_t>(end - begin) / 64, 255);
+    const char* stop = begin + chunks * 64;
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+    for (; begin < stop; begin += 64) {
+      const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin));
+      const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + 32));
+      low = _mm256_sub_epi8(low, _mm256_cmpeq_epi8(first, want));
+      high = _mm256_sub_epi8(high, _mm256_cmpeq_epi8(second, want));
+    }
+    const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(low, _mm256_setzero_si256()),
+                                          _mm256_sad_epu8(high, _mm256_setzero_si256()));
+    count +=
+        static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+  }
+  return count + count_byte_sse2(begin, end, ch);
+}
+#endif
+
+// The number of bytes in [begin, end) that equal `ch`, with the widest count
+// the processor has: the line feeds before a line, to know its number.
+// Example: count_byte("a\nb\nc", end, '\n') => 2
+inline std::size_t count_byte(const char* begin, const char* end, char ch) {
+#ifdef TOOLKIT_HAVE_AVX2
+  if (cpu_has_avx2()) return count_byte_avx2(begin, end, ch);
+#endif
+  return count_byte_sse2(begin, end, ch);
 }
 
 // Two bytes of a query at fixed offsets from its start, each in the form
