@@ -29,8 +29,19 @@ struct chunk {
   std::unique_ptr<char[]> names;
   std::size_t names_size = 0;
   std::uint64_t first_entry = 0;  // the number of its first entry in the list
+  std::uint64_t first_line = 0;   // the number of its first line in the list
+  std::uint32_t line_count = 0;   // its lines, those without a path part too
+  // Each entry's line, counted from the chunk's first; empty while every
+  // line is an entry (the entry's number is then its line's).
+  std::vector<std::uint32_t> entry_lines;
+  std::size_t number = 0;  // its place among the list's chunks
 
   std::size_t count() const { return starts.size(); }
+
+  // The number in the list of the line of the entry numbered `index`.
+  std::uint64_t line_of(std::size_t index) const {
+    return first_line + (entry_lines.empty() ? index : entry_lines[index]);
+  }
 
   // The name part of the entry numbered `index` in the chunk, without its LF.
   const char* name_of(std::size_t index, const char** name_end) const {
@@ -45,6 +56,9 @@ struct chunk {
   // Adds the entry of the line at `line` whose name part is [name, name_end):
   // its start, its kinds and its name. `names` has room for it.
   void add_entry(const char* line, const char* name, const char* name_end);
+
+  // Counts a line of the text; `with_entry` when add_entry took it.
+  void count_line(bool with_entry);
 };
 
 // Finds the entries of the chunk's text [text, text + size): each line with a

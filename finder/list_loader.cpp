@@ -38,9 +38,11 @@ bool list_loader::start(const std::string& path) {
   path_ = path;
   stamp_ = stamp_of(path_);
   std::FILE* file = toolkit::open_list_file(path_.c_str());
+  details_ = std::make_unique<engine::details_file>();
   if (file == nullptr) {
     // An empty list, until the file is there again and read.
     note_stopped_reading(open_failed_note);
+    details_read_ = true;
     loaded_ = true;
     progressed_(false);
     return false;
@@ -48,7 +50,30 @@ bool list_loader::start(const std::string& path) {
   auto reader = std::make_shared<list_text_reader>(file, read_bytes_);
   encoding_ = reader->encoding();
   hand_over(pool_, [this, reader] { read_list(*reader); });
+  hand_over(pool_, [this] { read_details(); });
   return true;
+}
+
+// The details file beside the list, read whole while the list is read.
+void list_loader::read_details() {
+  if (!closing_) {
+    try {
+      details_->open(engine::details_path_for(path_).c_str(), path_.c_str());
+    } catch (const std::bad_alloc&) {
+      // Not read: the details stay unavailable, as they began.
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(loading_mutex_);
+    details_read_ = true;
+  }
+  publish_indexed();
+}
+
+std::string list_loader::details_missing() const {
+  if (details_kept_.load() || !loaded_.load()) return std::string();
+  const std::string& reason = details_->reason();
+  return reason.empty() ? "no details were read" : reason;
 }
 
 void list_loader::clear() {
@@ -57,6 +82,10 @@ void list_loader::clear() {
   publish_limit_ = SIZE_MAX;
   reading_done_ = false;
   entries_published_ = 0;
+  lines_published_ = 0;
+  details_read_ = false;
+  details_kept_ = false;
+  details_.reset();
   {
     std::lock_guard<std::mutex> lock(published_mutex_);
     published_chunks_.clear();
@@ -178,6 +207,8 @@ void list_loader::publish_indexed() {
            loading_chunks_[next_to_publish_].indexed) {
       chunk& done = *loading_chunks_[next_to_publish_].held;
       done.first_entry = entries_published_;
+      done.first_line = lines_published_;
+      done.number = next_to_publish_;
       {
         std::lock_guard<std::mutex> lock(published_mutex_);
         try {
@@ -192,12 +223,19 @@ void list_loader::publish_indexed() {
         bytes_read_ += done.size;
       }
       entries_published_ += done.count();
+      lines_published_ += done.line_count;
       ++next_to_publish_;
       grew = true;
     }
     if (publish_limit_ != SIZE_MAX) give_back_unpublished();
-    if (reading_done_ && next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) &&
-        !loaded_) {
+    if (reading_done_ && details_read_ &&
+        next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) && !loaded_) {
+      // The details count only for the list as read, line for line.
+      try {
+        details_kept_ = details_->check_line_count(lines_published_);
+      } catch (const std::bad_alloc&) {
+        details_kept_ = false;  // refused, without room to say why
+      }
       loaded_ = true;
       finished = true;
     }

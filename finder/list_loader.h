@@ -2,7 +2,9 @@
 // the file read in chunks of whole lines on one thread of the pool, each
 // chunk indexed on another, and the indexed chunks published in list order
 // for the searches to read. The list is read only in part where memory runs
-// out, a line is too long or a read fails; the loader tells why.
+// out, a line is too long or a read fails; the loader tells why. The details
+// file beside the list is read meanwhile, and kept once the list is loaded
+// when it describes the list as read.
 #ifndef FINDER_LIST_LOADER_H_
 #define FINDER_LIST_LOADER_H_
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/details_file.h"
 #include "engine/thread_pool.h"
 #include "list_chunk.h"
 #include "list_file.h"
@@ -58,8 +61,17 @@ class list_loader {
   std::uint64_t entries() const { return entries_.load(); }
   std::uint64_t bytes_read() const { return bytes_read_.load(); }
 
-  // True once the whole list is published, or as much of it as could be.
+  // True once the whole list is published, or as much of it as could be,
+  // and its details are kept or refused.
   bool loaded() const { return loaded_.load(); }
+
+  // The list's details, once loaded() and when they describe the list as
+  // read; null otherwise. Any thread.
+  const engine::details_file* details() const {
+    return details_kept_.load() ? details_.get() : nullptr;
+  }
+  // Why the list has no details, once loaded(); empty while it has.
+  std::string details_missing() const;
 
   // Why the list was read only in part; empty when it was not.
   std::string stopped_reading() const;
@@ -72,6 +84,7 @@ class list_loader {
   };
 
   void read_list(list_text_reader& reader);
+  void read_details();
   const char* read_chunks_of(list_text_reader& reader);
   void index_chunk(std::size_t number);
   void publish_indexed();
@@ -95,6 +108,10 @@ class list_loader {
   std::size_t publish_limit_ = SIZE_MAX;  // the first chunk memory ran out for
   bool reading_done_ = false;
   std::uint64_t entries_published_ = 0;
+  std::uint64_t lines_published_ = 0;
+  bool details_read_ = false;                      // the details file read, or found of no use
+  std::unique_ptr<engine::details_file> details_;  // kept once details_kept_
+  std::atomic<bool> details_kept_{false};
 
   mutable std::mutex published_mutex_;
   std::vector<std::unique_ptr<chunk>> published_chunks_;

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "engine/thread_pool.h"
+#include "hand_over.h"
 #include "list_loader.h"
+#include "match_order.h"
 #include "search_run.h"
 
 namespace finder {
@@ -16,6 +18,20 @@ namespace {
 // What the count line says when a search ended before the list's end.
 constexpr char search_memory_note[] =
     "The search ran out of memory: the matches are those found before.";
+
+// The whole answer of a search sorted in one order, on the pool.
+struct sorted_answer {
+  std::shared_ptr<search_run> run;
+  engine::entry_order order;
+  order_source source;
+  std::vector<match_ref> refs;  // in list order, then once `done` in `order`
+  std::atomic<bool> done{false};
+  std::atomic<bool> dropped{false};  // no longer wanted: not sorted
+};
+
+bool same_order(engine::entry_order a, engine::entry_order b) {
+  return a.by == b.by && a.reversed == b.reversed;
+}
 
 }  // namespace
 
@@ -27,6 +43,9 @@ struct search_session::impl {
 
   void list_progressed(bool grew);
   void tell_progress();
+  order_source source() const;
+  std::shared_ptr<sorted_answer> sorting_for(const std::shared_ptr<search_run>& run);
+  void drop_sorting();
   bool start_loading();
   void drop_list();
 
@@ -40,6 +59,11 @@ struct search_session::impl {
   mutable std::mutex current_mutex;
   std::shared_ptr<search_run> current;
   std::shared_ptr<search_run> previous;  // the last search that can be narrowed
+
+  engine::entry_order order;
+  // The current search's answer as it is sorted, once complete and when the
+  // order is not the list's: set and read by the session's thread alone.
+  std::shared_ptr<sorted_answer> sorting;
 
   // Progress, for wait().
   std::mutex progress_mutex;
@@ -66,8 +90,52 @@ void search_session::impl::tell_progress() {
 
 bool search_session::impl::start_loading() { return list.start(path); }
 
+order_source search_session::impl::source() const {
+  order_source made;
+  const std::size_t count = list.published();
+  made.chunks.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) made.chunks.push_back(list.chunk_at(i));
+  made.details = list.details();
+  return made;
+}
+
+// The sorting of the complete answer of `run` in the current order, started
+// on the pool the first time it is asked for.
+std::shared_ptr<sorted_answer> search_session::impl::sorting_for(
+    const std::shared_ptr<search_run>& run) {
+  if (sorting && sorting->run == run && same_order(sorting->order, order)) return sorting;
+  drop_sorting();
+  auto next = std::make_shared<sorted_answer>();
+  next->run = run;
+  next->order = order;
+  next->source = source();
+  {
+    std::lock_guard<std::mutex> lock(run->results_mutex);
+    next->refs = refs_of(run->results, finished_run(run->results));
+  }
+  sorting = next;
+  hand_over(pool, [this, next] {
+    if (!next->dropped.load()) {
+      try {
+        engine::sort_lines(&next->refs, next->order, next->source.fields());
+        next->done = true;
+      } catch (const std::bad_alloc&) {
+        // The screenfuls are still picked from the matches as they come.
+      }
+    }
+    tell_progress();
+  });
+  return sorting;
+}
+
+void search_session::impl::drop_sorting() {
+  if (sorting) sorting->dropped = true;
+  sorting.reset();
+}
+
 void search_session::impl::drop_list() {
   list.begin_closing();
+  drop_sorting();
   if (current) workers.stop(*current);
   pool.wait_idle();
   {
@@ -117,6 +185,7 @@ void search_session::search(const std::string& query) {
       self.previous = self.current;
     }
   }
+  self.drop_sorting();
   auto next = std::make_shared<search_run>(query, self.list.encoding());
   if (self.previous) next->narrow_from(self.previous, self.list);
   {
@@ -133,6 +202,8 @@ session_status search_session::status() const {
   now.entries = self.list.entries();
   now.bytes_read = self.list.bytes_read();
   now.stopped_reading = self.list.stopped_reading();
+  now.details = self.list.details() != nullptr;
+  now.no_details = self.list.details_missing();
   if (!self.current) return now;
   now.complete = self.workers.is_complete(*self.current);
   if (self.current->out_of_memory) now.stopped_searching = search_memory_note;
@@ -140,10 +211,57 @@ session_status search_session::status() const {
   return now;
 }
 
+void search_session::set_order(engine::entry_order order) {
+  impl_->order = order;
+  impl_->drop_sorting();
+}
+
+engine::entry_order search_session::order() const { return impl_->order; }
+
+bool search_session::order_settled() const {
+  const impl& self = *impl_;
+  if (self.order.by == engine::order_by::list) return true;
+  return self.sorting && self.sorting->done.load() && self.sorting->run == self.current &&
+         same_order(self.sorting->order, self.order);
+}
+
 std::vector<entry> search_session::matches(std::uint64_t first, std::size_t count) const {
   std::vector<entry> shown;
-  const std::shared_ptr<search_run>& current = impl_->current;
+  impl& self = *impl_;
+  const std::shared_ptr<search_run>& current = self.current;
   if (!current) return shown;
+  const order_source source = self.source();
+  if (keeps_list_order(self.order, source)) return matches_in_list_order(first, count, source);
+  // Once the answer is complete it is sorted whole on the pool; until then,
+  // and while it is sorted, each screenful is picked from the matches.
+  std::shared_ptr<sorted_answer> sorting;
+  if (self.workers.is_complete(*current)) sorting = self.sorting_for(current);
+  std::vector<match_ref> refs;
+  if (sorting && sorting->done.load()) {
+    const std::size_t from =
+        static_cast<std::size_t>(std::min<std::uint64_t>(first, sorting->refs.size()));
+    const std::size_t to = std::min(sorting->refs.size(), from + count);
+    refs.assign(sorting->refs.begin() + static_cast<std::ptrdiff_t>(from),
+                sorting->refs.begin() + static_cast<std::ptrdiff_t>(to));
+  } else {
+    std::lock_guard<std::mutex> lock(current->results_mutex);
+    refs = first_in_order(current->results, finished_run(current->results),
+                          static_cast<std::size_t>(first) + count, self.order, source);
+    refs.erase(refs.begin(), refs.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min<std::uint64_t>(first, refs.size())));
+  }
+  for (const match_ref ref : refs) {
+    entry match = source.entry_of(ref);
+    match.spans = current->plan.spans_in(match);
+    shown.push_back(std::move(match));
+  }
+  return shown;
+}
+
+std::vector<entry> search_session::matches_in_list_order(std::uint64_t first, std::size_t count,
+                                                         const order_source& source) const {
+  std::vector<entry> shown;
+  const std::shared_ptr<search_run>& current = impl_->current;
   std::lock_guard<std::mutex> lock(current->results_mutex);
   const std::size_t run = finished_run(current->results);
   std::uint64_t skip = first;
@@ -156,7 +274,9 @@ std::vector<entry> search_session::matches(std::uint64_t first, std::size_t coun
     const std::size_t take =
         std::min(found.size() - static_cast<std::size_t>(skip), count - shown.size());
     for (std::size_t i = static_cast<std::size_t>(skip); i < skip + take; ++i) {
-      entry match = found.searched_chunk->entry_at(found.index_at(i));
+      const std::uint32_t index = found.index_at(i);
+      entry match = found.searched_chunk->entry_at(index);
+      match.details = details_in(source.details, *found.searched_chunk, index);
       match.spans = current->plan.spans_in(match);
       shown.push_back(std::move(match));
     }
