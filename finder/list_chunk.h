@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/entry_details.h"
 #include "entry.h"
 #include "list_memory.h"
 
@@ -35,8 +36,17 @@ struct chunk {
   // line is an entry (the entry's number is then its line's).
   std::vector<std::uint32_t> entry_lines;
   std::size_t number = 0;  // its place among the list's chunks
+  // Each entry's details record (engine/entry_details.h), once the list is
+  // loaded with details that fit it; empty otherwise.
+  std::vector<unsigned char> details;
 
   std::size_t count() const { return starts.size(); }
+
+  // The details of the entry numbered `index`: unknown without details.
+  engine::entry_details details_at(std::size_t index) const {
+    return details.empty() ? engine::entry_details{}
+                           : engine::decode_details(&details[index * engine::details_record_size]);
+  }
 
   // The number in the list of the line of the entry numbered `index`.
   std::uint64_t line_of(std::size_t index) const {

@@ -70,10 +70,38 @@ void list_loader::read_details() {
   publish_indexed();
 }
 
+// The details file's records handed to the published chunks, entry by entry,
+// when they describe the list as read; the file's own copy is let go. Under
+// loading_mutex_ (under which alone the published chunks change), before
+// the list is loaded.
+void list_loader::keep_details() {
+  try {
+    if (details_->check_line_count(lines_published_)) {
+      for (const std::unique_ptr<chunk>& held : published_chunks_) {
+        held->details.resize(held->count() * engine::details_record_size);
+        for (std::size_t i = 0; i < held->count(); ++i) {
+          engine::encode_details(details_->at(held->line_of(i)),
+                                 &held->details[i * engine::details_record_size]);
+        }
+      }
+      details_kept_ = true;
+      details_.reset();
+    }
+  } catch (const std::bad_alloc&) {
+    for (const std::unique_ptr<chunk>& held : published_chunks_) {
+      std::vector<unsigned char>().swap(held->details);
+    }
+  }
+  // The lines of the entries served only to find their details.
+  for (const std::unique_ptr<chunk>& held : published_chunks_) {
+    std::vector<std::uint32_t>().swap(held->entry_lines);
+  }
+}
+
 std::string list_loader::details_missing() const {
   if (details_kept_.load() || !loaded_.load()) return std::string();
   const std::string& reason = details_->reason();
-  return reason.empty() ? "no details were read" : reason;
+  return reason.empty() ? "the details could not be kept for want of memory" : reason;
 }
 
 void list_loader::clear() {
@@ -231,11 +259,7 @@ void list_loader::publish_indexed() {
     if (reading_done_ && details_read_ &&
         next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) && !loaded_) {
       // The details count only for the list as read, line for line.
-      try {
-        details_kept_ = details_->check_line_count(lines_published_);
-      } catch (const std::bad_alloc&) {
-        details_kept_ = false;  // refused, without room to say why
-      }
+      keep_details();
       loaded_ = true;
       finished = true;
     }

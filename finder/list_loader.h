@@ -42,6 +42,7 @@ class list_loader {
 
   // Stops reading and indexing soon, for the list to be dropped: any thread.
   void begin_closing() { closing_ = true; }
+  const std::atomic<bool>& closing_flag() const { return closing_; }
 
   // Drops the list, once the pool has run every task it was handed: the
   // loader holds no list again. From the session's thread.
@@ -65,11 +66,9 @@ class list_loader {
   // and its details are kept or refused.
   bool loaded() const { return loaded_.load(); }
 
-  // The list's details, once loaded() and when they describe the list as
-  // read; null otherwise. Any thread.
-  const engine::details_file* details() const {
-    return details_kept_.load() ? details_.get() : nullptr;
-  }
+  // True once loaded() when the details file describes the list as read:
+  // each chunk then holds its entries' details. Any thread.
+  bool has_details() const { return details_kept_.load(); }
   // Why the list has no details, once loaded(); empty while it has.
   std::string details_missing() const;
 
@@ -85,6 +84,7 @@ class list_loader {
 
   void read_list(list_text_reader& reader);
   void read_details();
+  void keep_details();
   const char* read_chunks_of(list_text_reader& reader);
   void index_chunk(std::size_t number);
   void publish_indexed();
@@ -110,7 +110,7 @@ class list_loader {
   std::uint64_t entries_published_ = 0;
   std::uint64_t lines_published_ = 0;
   bool details_read_ = false;                      // the details file read, or found of no use
-  std::unique_ptr<engine::details_file> details_;  // kept once details_kept_
+  std::unique_ptr<engine::details_file> details_;  // as read, until handed to the chunks
   std::atomic<bool> details_kept_{false};
 
   mutable std::mutex published_mutex_;

@@ -1,6 +1,7 @@
 #include "match_order.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string_view>
 #include <tuple>
 
@@ -81,9 +82,13 @@ void for_each_ref(const std::vector<std::unique_ptr<task_result>>& results, std:
 
 }  // namespace
 
-engine::entry_details details_in(const engine::details_file* details, const chunk& held,
-                                 std::size_t index) {
-  return details != nullptr ? details->at(held.line_of(index)) : engine::entry_details{};
+match_ref order_source::ref_of_entry(std::uint64_t number) const {
+  // The last chunk whose first entry is at or before the number.
+  const auto after = std::upper_bound(
+      chunks.begin(), chunks.end(), number,
+      [](std::uint64_t wanted, const chunk* held) { return wanted < held->first_entry; });
+  const chunk& held = **(after - 1);
+  return ref_of(held.number, static_cast<std::uint32_t>(number - held.first_entry));
 }
 
 engine::entry_details order_source::details_of(match_ref ref) const {
@@ -98,19 +103,137 @@ entry order_source::entry_of(match_ref ref) const {
 
 engine::entry_fields order_source::fields() const {
   engine::entry_fields fields;
+  // Every sort reads each line's name or details: there it looks whether it
+  // was cancelled.
   fields.name = [this](std::size_t ref) {
+    if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) throw sort_cancelled();
     const char* name_end;
     const char* name = chunk_of(ref).name_of(index_of(ref), &name_end);
     return std::string_view(name, static_cast<std::size_t>(name_end - name));
   };
   fields.path = [this](std::size_t ref) { return chunk_of(ref).entry_at(index_of(ref)).path; };
-  fields.details = [this](std::size_t ref) { return details_of(ref); };
+  fields.details = [this](std::size_t ref) {
+    if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) throw sort_cancelled();
+    return details_of(ref);
+  };
   return fields;
 }
 
 bool keeps_list_order(engine::entry_order order, const order_source& source) {
   if (order.by == engine::order_by::list) return true;
-  return order.by != engine::order_by::name && source.details == nullptr;
+  return order.by != engine::order_by::name && !source.details;
+}
+
+std::unique_ptr<entry_index> index_entries(engine::order_by by, const order_source& source) {
+  std::vector<match_ref> refs;
+  std::size_t total = 0;
+  for (const chunk* held : source.chunks) total += held->count();
+  refs.reserve(total);
+  for (const chunk* held : source.chunks) {
+    for (std::size_t i = 0; i < held->count(); ++i) {
+      refs.push_back(ref_of(held->number, static_cast<std::uint32_t>(i)));
+    }
+  }
+  engine::sort_lines(&refs, {by, false}, source.fields());
+  auto index = std::make_unique<entry_index>();
+  index->entries.reserve(refs.size());
+  index->tie_starts.assign((refs.size() + 63) / 64, 0);
+  index->unknown_begin = refs.size();
+  const auto ties = [&](match_ref a, match_ref b) {
+    if (by == engine::order_by::name) {
+      const entry first = source.chunk_of(a).entry_at(order_source::index_of(a));
+      const entry second = source.chunk_of(b).entry_at(order_source::index_of(b));
+      return compare_folded(first.name, second.name) == 0 &&
+             compare_folded(first.path, second.path) == 0;
+    }
+    const engine::entry_details first = source.details_of(a);
+    const engine::entry_details second = source.details_of(b);
+    if (!first.known || !second.known) return first.known == second.known;
+    return by == engine::order_by::size ? first.size == second.size
+                                        : first.write_time == second.write_time;
+  };
+  for (std::size_t place = 0; place < refs.size(); ++place) {
+    const chunk& held = source.chunk_of(refs[place]);
+    index->entries.push_back(
+        static_cast<std::uint32_t>(held.first_entry + order_source::index_of(refs[place])));
+    if (place == 0 || !ties(refs[place - 1], refs[place])) {
+      index->tie_starts[place / 64] |= std::uint64_t{1} << (place % 64);
+    }
+    if (by != engine::order_by::name && index->unknown_begin == refs.size() &&
+        !source.details_of(refs[place]).known) {
+      index->unknown_begin = place;
+    }
+  }
+  return index;
+}
+
+std::vector<std::uint64_t> matched_bits(const std::vector<std::unique_ptr<task_result>>& results,
+                                        std::size_t run, std::uint64_t entries) {
+  std::vector<std::uint64_t> bits(static_cast<std::size_t>((entries + 63) / 64), 0);
+  for (std::size_t t = 0; t < run; ++t) {
+    const task_result& result = *results[t];
+    const std::uint64_t first = result.searched_chunk->first_entry;
+    if (result.every_count != 0) {
+      // Every entry of the chunk: whole words between its ends.
+      std::uint64_t number = first;
+      const std::uint64_t end = first + result.every_count;
+      for (; number < end && number % 64 != 0; ++number)
+        bits[number / 64] |= std::uint64_t{1} << (number % 64);
+      for (; number + 64 <= end; number += 64) bits[number / 64] = ~std::uint64_t{0};
+      for (; number < end; ++number) bits[number / 64] |= std::uint64_t{1} << (number % 64);
+      continue;
+    }
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      const std::uint64_t number = first + result.index_at(i);
+      bits[number / 64] |= std::uint64_t{1} << (number % 64);
+    }
+  }
+  return bits;
+}
+
+ordered_matches::ordered_matches(const entry_index& index, std::vector<std::uint64_t> matched,
+                                 bool reversed)
+    : index_(index),
+      matched_(std::move(matched)),
+      reversed_(reversed),
+      next_(reversed ? index.unknown_begin : 0),
+      in_unknown_(!reversed) {
+  std::size_t matches = 0;
+  for (const std::uint64_t word : matched_) matches += std::bitset<64>(word).count();
+  taken_.reserve(matches);
+}
+
+void ordered_matches::take(std::size_t begin, std::size_t end) {
+  for (std::size_t place = begin; place < end; ++place) {
+    const std::uint32_t number = index_.entries[place];
+    if ((matched_[number / 64] >> (number % 64)) & 1) taken_.push_back(number);
+  }
+}
+
+const std::vector<std::uint32_t>& ordered_matches::first(std::size_t count) {
+  // Forward, or reversed past the known: a stretch of places at a time.
+  constexpr std::size_t stretch = 4096;
+  const std::size_t size = index_.entries.size();
+  while (taken_.size() < count) {
+    if (!in_unknown_) {
+      // The runs of ties from the last known, each in list order.
+      if (next_ == 0) {
+        in_unknown_ = true;
+        next_ = index_.unknown_begin;
+        continue;
+      }
+      std::size_t begin = next_ - 1;
+      while (begin > 0 && !starts_tie(begin)) --begin;
+      take(begin, next_);
+      next_ = begin;
+      continue;
+    }
+    if (next_ >= size) break;
+    const std::size_t end = std::min(size, next_ + stretch);
+    take(next_, end);
+    next_ = end;
+  }
+  return taken_;
 }
 
 std::vector<match_ref> refs_of(const std::vector<std::unique_ptr<task_result>>& results,

@@ -19,14 +19,18 @@ namespace {
 constexpr char search_memory_note[] =
     "The search ran out of memory: the matches are those found before.";
 
-// The whole answer of a search sorted in one order, on the pool.
+// Every entry of the list in one order, made once on the pool.
+struct order_slot {
+  std::atomic<bool> started{false};
+  std::atomic<bool> made{false};
+  std::unique_ptr<entry_index> index;  // once made
+};
+
+// The current search's answer in the current order, taken as far as shown.
 struct sorted_answer {
   std::shared_ptr<search_run> run;
   engine::entry_order order;
-  order_source source;
-  std::vector<match_ref> refs;  // in list order, then once `done` in `order`
-  std::atomic<bool> done{false};
-  std::atomic<bool> dropped{false};  // no longer wanted: not sorted
+  std::unique_ptr<ordered_matches> entries;
 };
 
 bool same_order(engine::entry_order a, engine::entry_order b) {
@@ -44,8 +48,9 @@ struct search_session::impl {
   void list_progressed(bool grew);
   void tell_progress();
   order_source source() const;
-  std::shared_ptr<sorted_answer> sorting_for(const std::shared_ptr<search_run>& run);
-  void drop_sorting();
+  order_slot& slot_of(engine::order_by by) { return orders[static_cast<int>(by) - 1]; }
+  const entry_index* index_of(engine::order_by by);
+  sorted_answer* sorted_now();
   bool start_loading();
   void drop_list();
 
@@ -61,9 +66,10 @@ struct search_session::impl {
   std::shared_ptr<search_run> previous;  // the last search that can be narrowed
 
   engine::entry_order order;
-  // The current search's answer as it is sorted, once complete and when the
-  // order is not the list's: set and read by the session's thread alone.
-  std::shared_ptr<sorted_answer> sorting;
+  // Every entry in each order but the list's, once asked for; and the
+  // current answer in the current order, both for the session's thread.
+  order_slot orders[3];
+  std::unique_ptr<sorted_answer> sorted;
 
   // Progress, for wait().
   std::mutex progress_mutex;
@@ -95,47 +101,52 @@ order_source search_session::impl::source() const {
   const std::size_t count = list.published();
   made.chunks.reserve(count);
   for (std::size_t i = 0; i < count; ++i) made.chunks.push_back(list.chunk_at(i));
-  made.details = list.details();
+  made.details = list.has_details();
   return made;
 }
 
-// The sorting of the complete answer of `run` in the current order, started
-// on the pool the first time it is asked for.
-std::shared_ptr<sorted_answer> search_session::impl::sorting_for(
-    const std::shared_ptr<search_run>& run) {
-  if (sorting && sorting->run == run && same_order(sorting->order, order)) return sorting;
-  drop_sorting();
-  auto next = std::make_shared<sorted_answer>();
-  next->run = run;
-  next->order = order;
-  next->source = source();
-  {
-    std::lock_guard<std::mutex> lock(run->results_mutex);
-    next->refs = refs_of(run->results, finished_run(run->results));
-  }
-  sorting = next;
-  hand_over(pool, [this, next] {
-    if (!next->dropped.load()) {
-      try {
-        engine::sort_lines(&next->refs, next->order, next->source.fields());
-        next->done = true;
-      } catch (const std::bad_alloc&) {
-        // The screenfuls are still picked from the matches as they come.
-      }
+// Every entry in the order `by` once made; null until then. The first call
+// starts making it on the pool, once the list is loaded.
+const entry_index* search_session::impl::index_of(engine::order_by by) {
+  order_slot& slot = slot_of(by);
+  if (slot.made.load()) return slot.index.get();
+  if (!list.loaded() || slot.started.exchange(true)) return nullptr;
+  order_source all = source();
+  all.cancelled = &list.closing_flag();  // a list dropped ends the sort
+  hand_over(pool, [this, &slot, by, all] {
+    try {
+      slot.index = index_entries(by, all);
+      slot.made = true;
+    } catch (const std::bad_alloc&) {
+      // The screenfuls are still picked from the matches.
+    } catch (const sort_cancelled&) {
     }
     tell_progress();
   });
-  return sorting;
+  return nullptr;
 }
 
-void search_session::impl::drop_sorting() {
-  if (sorting) sorting->dropped = true;
-  sorting.reset();
+// The complete answer of the current search in the current order, put in
+// order through the order of every entry; null while that is being made.
+sorted_answer* search_session::impl::sorted_now() {
+  if (sorted && sorted->run == current && same_order(sorted->order, order)) return sorted.get();
+  const entry_index* index = index_of(order.by);
+  if (index == nullptr) return nullptr;
+  auto made = std::make_unique<sorted_answer>();
+  made->run = current;
+  made->order = order;
+  {
+    std::lock_guard<std::mutex> lock(current->results_mutex);
+    made->entries = std::make_unique<ordered_matches>(
+        *index, matched_bits(current->results, finished_run(current->results), list.entries()),
+        order.reversed);
+  }
+  sorted = std::move(made);
+  return sorted.get();
 }
 
 void search_session::impl::drop_list() {
   list.begin_closing();
-  drop_sorting();
   if (current) workers.stop(*current);
   pool.wait_idle();
   {
@@ -143,6 +154,12 @@ void search_session::impl::drop_list() {
     current.reset();
   }
   previous.reset();
+  sorted.reset();
+  for (order_slot& slot : orders) {
+    slot.index.reset();
+    slot.made = false;
+    slot.started = false;
+  }
   list.clear();
 }
 
@@ -185,7 +202,7 @@ void search_session::search(const std::string& query) {
       self.previous = self.current;
     }
   }
-  self.drop_sorting();
+  self.sorted.reset();
   auto next = std::make_shared<search_run>(query, self.list.encoding());
   if (self.previous) next->narrow_from(self.previous, self.list);
   {
@@ -202,7 +219,7 @@ session_status search_session::status() const {
   now.entries = self.list.entries();
   now.bytes_read = self.list.bytes_read();
   now.stopped_reading = self.list.stopped_reading();
-  now.details = self.list.details() != nullptr;
+  now.details = self.list.has_details();
   now.no_details = self.list.details_missing();
   if (!self.current) return now;
   now.complete = self.workers.is_complete(*self.current);
@@ -213,16 +230,17 @@ session_status search_session::status() const {
 
 void search_session::set_order(engine::entry_order order) {
   impl_->order = order;
-  impl_->drop_sorting();
+  impl_->sorted.reset();
+  // Every entry in that order is made at once, for the first answer to come.
+  if (order.by != engine::order_by::list) impl_->index_of(order.by);
 }
 
 engine::entry_order search_session::order() const { return impl_->order; }
 
 bool search_session::order_settled() const {
-  const impl& self = *impl_;
-  if (self.order.by == engine::order_by::list) return true;
-  return self.sorting && self.sorting->done.load() && self.sorting->run == self.current &&
-         same_order(self.sorting->order, self.order);
+  impl& self = *impl_;
+  if (!self.current || keeps_list_order(self.order, self.source())) return true;
+  return self.workers.is_complete(*self.current) && self.sorted_now() != nullptr;
 }
 
 std::vector<entry> search_session::matches(std::uint64_t first, std::size_t count) const {
@@ -232,17 +250,16 @@ std::vector<entry> search_session::matches(std::uint64_t first, std::size_t coun
   if (!current) return shown;
   const order_source source = self.source();
   if (keeps_list_order(self.order, source)) return matches_in_list_order(first, count, source);
-  // Once the answer is complete it is sorted whole on the pool; until then,
-  // and while it is sorted, each screenful is picked from the matches.
-  std::shared_ptr<sorted_answer> sorting;
-  if (self.workers.is_complete(*current)) sorting = self.sorting_for(current);
+  // A complete answer is put in order through the order of every entry,
+  // once made; until then each screenful is picked from the matches.
   std::vector<match_ref> refs;
-  if (sorting && sorting->done.load()) {
-    const std::size_t from =
-        static_cast<std::size_t>(std::min<std::uint64_t>(first, sorting->refs.size()));
-    const std::size_t to = std::min(sorting->refs.size(), from + count);
-    refs.assign(sorting->refs.begin() + static_cast<std::ptrdiff_t>(from),
-                sorting->refs.begin() + static_cast<std::ptrdiff_t>(to));
+  sorted_answer* sorted = self.workers.is_complete(*current) ? self.sorted_now() : nullptr;
+  if (sorted != nullptr) {
+    const std::vector<std::uint32_t>& entries = sorted->entries->first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(first + count, SIZE_MAX)));
+    for (std::uint64_t at = first; at < entries.size() && refs.size() < count; ++at) {
+      refs.push_back(source.ref_of_entry(entries[static_cast<std::size_t>(at)]));
+    }
   } else {
     std::lock_guard<std::mutex> lock(current->results_mutex);
     refs = first_in_order(current->results, finished_run(current->results),

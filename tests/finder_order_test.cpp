@@ -250,9 +250,10 @@ std::vector<std::unique_ptr<finder::chunk>> chunks_of(const std::string& text, i
 }
 
 // A random list over several chunks, with lines without a path: the first
-// matches picked in one pass are those of the answer sorted whole by
-// engine::sort_lines, for every order and every count.
-TEST(FinderOrder, FirstMatchesPickedAreThoseOfTheSortedAnswer) {
+// matches picked in one pass, and the answer put in order through every
+// entry's order, are the answer sorted whole by engine::sort_lines, for
+// every order, reversed or not, and every count.
+TEST(FinderOrder, AnswersInOrderAreThoseEngineSortLinesGives) {
   std::mt19937 random(7);
   const char* const names[] = {"a", "A", "b", "report.pdf", "Report.PDF", "z", "x.txt"};
   std::string list;
@@ -277,8 +278,15 @@ TEST(FinderOrder, FirstMatchesPickedAreThoseOfTheSortedAnswer) {
   const std::vector<std::unique_ptr<finder::chunk>> chunks = chunks_of(list, 3);
   ASSERT_EQ(chunks.size(), 3u);
   ASSERT_TRUE(details.check_line_count(chunks.back()->first_line + chunks.back()->line_count));
+  for (const auto& held : chunks) {  // as the loader hands them over
+    held->details.resize(held->count() * engine::details_record_size);
+    for (std::size_t i = 0; i < held->count(); ++i) {
+      engine::encode_details(details.at(held->line_of(i)),
+                             &held->details[i * engine::details_record_size]);
+    }
+  }
   finder::order_source source;
-  source.details = &details;
+  source.details = true;
   // A search's answer: every entry but the x.txt ones, one task per chunk.
   std::vector<std::unique_ptr<finder::task_result>> results;
   for (const auto& held : chunks) {
@@ -294,10 +302,24 @@ TEST(FinderOrder, FirstMatchesPickedAreThoseOfTheSortedAnswer) {
     results.push_back(std::move(result));
   }
   const std::vector<finder::match_ref> answer = finder::refs_of(results, results.size());
+  const std::uint64_t entries = chunks.back()->first_entry + chunks.back()->count();
+  const std::vector<std::uint64_t> matched = finder::matched_bits(results, results.size(), entries);
   for (const order_by by : {order_by::name, order_by::size, order_by::date}) {
+    const std::unique_ptr<finder::entry_index> index = finder::index_entries(by, source);
+    ASSERT_EQ(index->entries.size(), entries);
     for (const bool reversed : {false, true}) {
       std::vector<finder::match_ref> sorted = answer;
       engine::sort_lines(&sorted, {by, reversed}, source.fields());
+      finder::ordered_matches ordered(*index, matched, reversed);
+      // Taken bit by bit, then whole.
+      ASSERT_GE(ordered.first(1).size(), 1u);
+      ASSERT_GE(ordered.first(100).size(), 100u);
+      const std::vector<std::uint32_t>& through_index = ordered.all();
+      ASSERT_EQ(through_index.size(), sorted.size());
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_EQ(source.ref_of_entry(through_index[i]), sorted[i])
+            << static_cast<int>(by) << " reversed " << reversed << " at " << i;
+      }
       for (const std::size_t count : {std::size_t{1}, std::size_t{60}, answer.size()}) {
         const std::vector<finder::match_ref> picked =
             finder::first_in_order(results, results.size(), count, {by, reversed}, source);
