@@ -16,6 +16,8 @@ std::string help_text() {
              "  budget 2014   both words in the name     !draft      not in the name\n"
              "  pdf|docx      either of them             *.pdf  a?c  the whole name\n"
              "  \\Projects\\    in the path                \"new york\"  literal text\n"
+             "  size:>10mb    size:1kb..2mb  date:2024-03  date:week  file:  folder:\n"
+             "                filters on sizes, dates and kinds (from file_arranged.details)\n"
              "Up, Down, Page Up and Page Down select a path. F5 or Ctrl+R reads the list\n"
              "again when it changed on disk (the count line tells).\n"
              "Where lister wrote file_arranged.details beside the list and the window is 100\n"

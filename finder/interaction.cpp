@@ -160,6 +160,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     state.order = session.order();
     state.details = status.details;
     state.no_details = status.no_details;
+    state.query_problem = status.query_problem;
     state.size = size;
     state.selected = static_cast<std::size_t>(shown_selected - top);
     const std::vector<entry> matches = session.matches(top, static_cast<std::size_t>(rows));

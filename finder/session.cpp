@@ -78,7 +78,8 @@ struct search_session::impl {
 
 // On the thread that published chunks, or found the loading over.
 void search_session::impl::list_progressed(bool grew) {
-  if (grew) {
+  // A search with filters starts once the list is loaded.
+  if (grew || list.loaded()) {
     std::shared_ptr<search_run> searching;
     {
       std::lock_guard<std::mutex> lock(current_mutex);
@@ -225,6 +226,8 @@ session_status search_session::status() const {
   now.complete = self.workers.is_complete(*self.current);
   if (self.current->out_of_memory) now.stopped_searching = search_memory_note;
   now.found = self.current->found_so_far();
+  // Before the list is loaded, whether it has details is not known yet.
+  now.query_problem = self.current->plan.words().problem(!now.loaded || now.details);
   return now;
 }
 

@@ -34,6 +34,9 @@ struct session_status {
       stopped_searching;   // why the search ended before the list's end; empty when it did not
   bool details = false;    // the list has sizes and dates (known once loaded)
   std::string no_details;  // once loaded, why it has none; empty while it has
+  // Why the query cannot be answered as typed (a filter that cannot be
+  // read, or filters on a list without details); empty when it can.
+  std::string query_problem;
 };
 
 // Threads: every call below comes from one thread, the session's own (the

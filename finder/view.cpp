@@ -191,6 +191,13 @@ void put_path(row_writer& row, const shown_path& shown, bool unicode, int column
 // where it has room.
 constexpr char operators_hint[] = "a b: both  !a: not  a|b: either  *.pdf  \\folder\\  \"a b\"";
 
+// A message as a sentence: its first letter upper case, a full stop after.
+std::string as_sentence(std::string_view message) {
+  std::string sentence(message);
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+  return sentence + ".";
+}
+
 // The order needs sizes or dates that the list does not have.
 bool order_lacks_details(const view_state& state) {
   return !state.details &&
@@ -209,6 +216,7 @@ std::string count_line(const view_state& state) {
   if (!state.stopped_searching.empty()) {
     line += (state.stopped_reading.empty() ? ". " : " ") + std::string(state.stopped_searching);
   }
+  if (!state.query_problem.empty()) line += "  " + as_sentence(state.query_problem);
   if (order_lacks_details(state) && state.loaded) {
     line += "  No sizes or dates: " + std::string(state.no_details) + ".";
   }

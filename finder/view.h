@@ -57,6 +57,7 @@ struct view_state {
   engine::entry_order order;           // the order the matches show in
   bool details = false;                // the list has sizes and dates: the rows show them
   std::string_view no_details;         // why the list has none, told when the order needs them
+  std::string_view query_problem;      // why the query cannot be answered as typed; empty if it can
   engine::utc_offset_function utc_offset = engine::system_utc_offset;  // the dates' zone
   std::vector<shown_path> paths;  // the rows of matches, from the top one shown
   bool unicode = true;            // the paths are UTF-8; else 8-bit, read by eight_bit_characters

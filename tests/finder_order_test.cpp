@@ -1,11 +1,14 @@
-// The finder's sizes, dates and orders: each match carries the details of its
-// own line, the orders are the engine's (ties in list order, unknown details
-// last), the first screenful picked at once is the sorted answer's, and a
-// list without fitting details works as one without any.
+// The finder's sizes, dates, orders and filters: each match carries the
+// details of its own line, the orders are the engine's (ties in list order,
+// unknown details last), an answer in order is the engine's sorted answer,
+// filters find what `searcher --words` finds, a filter that cannot be
+// answered says why, and a list without fitting details works as one
+// without any.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,12 +21,15 @@
 #include "engine/entry_order.h"
 #include "engine/file_details.h"
 #include "engine/output.h"
+#include "engine/words_query.h"
+#include "engine/words_search.h"
 #include "list_chunk.h"
 #include "list_memory.h"
 #include "match_order.h"
 #include "outputs.h"
 #include "session.h"
 #include "support/scratch_dir.h"
+#include "toolkit/lines.h"
 
 namespace {
 
@@ -329,6 +335,91 @@ TEST(FinderOrder, AnswersInOrderAreThoseEngineSortLinesGives) {
       }
     }
   }
+}
+
+// What `searcher --words` writes to results.txt for `query` over the list
+// and details in the working folder.
+std::string searcher_results(const std::string& query) {
+  engine::details_file details;
+  details.open("file_arranged.details", "file_arranged.txt");
+  std::FILE* file = toolkit::open_list_file("file_arranged.txt");
+  toolkit::block_reader reader(file);
+  const bool unicode = toolkit::is_unicode(reader.encoding());
+  std::string found = unicode ? toolkit::utf8_mark : "";
+  std::uint64_t lines = 0;
+  engine::search_list_words(
+      reader, engine::words_query(query, unicode), details,
+      [&](const char* data, std::size_t size) {
+        found.append(data, size);
+        return true;
+      },
+      &lines);
+  std::fclose(file);
+  return found;
+}
+
+// A list with sizes, dates and folders, searched with filters among the
+// words, one query after another (each narrowing or not): the finder writes
+// what the searcher writes.
+TEST(FinderOrder, FiltersFindWhatTheSearcherFinds) {
+  std::mt19937 random(11);
+  const char* const names[] = {"a", "report.pdf", "Report 2.docx", "b", "notes"};
+  std::string list;
+  std::vector<entry_details> lines;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = names[random() % 5];
+    list += name + "|C:\\d" + std::to_string(random() % 5) + "\\" + name + "\n";
+    const auto time = static_cast<std::int64_t>(random() % 4) * 86400 * engine::ticks_per_second;
+    lines.push_back(random() % 10 == 0
+                        ? entry_details{}
+                        : entry_details{random() % 4096, time, random() % 3 == 0, true});
+  }
+  const in_scratch_dir here;
+  write_list_with_details(here.dir(), list, lines);
+  finder::search_session session(2);
+  ASSERT_TRUE(session.load("file_arranged.txt"));
+  for (const std::string query :
+       {"size:>1kb", "size:>1kb report", "size:>1kb report !pdf", "folder:", "folder:rep",
+        "file:*.pdf", "size:10..20|folder:", "!folder: a", "date:1970-01-02", "date:<1970-01-03",
+        "b size:<=1kb", "size:1"}) {
+    session.search(query);
+    session.set_order({order_by::size, false});
+    session.wait();
+    EXPECT_EQ(session.status().query_problem, "") << query;
+    ASSERT_TRUE(finder::write_results_file(session));
+    EXPECT_TRUE(here.dir().read("results.txt") == searcher_results(query)) << query;
+    // The first match shown, in order, matches and carries its spans.
+    const std::vector<finder::entry> first = session.matches(0, 1);
+    if (!first.empty() && query.find("file:*") != std::string::npos) {
+      EXPECT_FALSE(first[0].spans.empty()) << query;
+    }
+  }
+}
+
+TEST(FinderOrder, TellsWhyAFilterCannotBeAnswered) {
+  const in_scratch_dir here;
+  write_list_with_details(here.dir(), small_list, small_details);
+  here.dir().write("without.txt", small_list);
+  finder::search_session with_details(2);
+  ASSERT_TRUE(with_details.load("file_arranged.txt"));
+  with_details.search("size:1tb b");
+  with_details.wait();
+  EXPECT_NE(with_details.status().query_problem.find("'size:1tb'"), std::string::npos);
+  EXPECT_EQ(with_details.status().found, 0u);
+  with_details.search("size:>1");
+  with_details.wait();
+  EXPECT_EQ(with_details.status().query_problem, "");
+  EXPECT_EQ(with_details.status().found, 6u);  // all but the two unknown
+
+  finder::search_session without(2);
+  ASSERT_TRUE(without.load("without.txt"));
+  without.search("size:>1");
+  without.wait();
+  EXPECT_NE(without.status().query_problem, "");
+  EXPECT_EQ(without.status().found, 0u);
+  without.search("b");
+  without.wait();
+  EXPECT_EQ(without.status().query_problem, "");
 }
 
 }  // namespace

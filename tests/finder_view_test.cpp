@@ -403,6 +403,16 @@ TEST(FinderView, ShortensThePathToTheRoomTheDetailsLeave) {
   EXPECT_EQ(row.substr(row.size() - 27), "   4.2 KB  2026-12-17 07:36");
 }
 
+TEST(FinderView, TellsWhyAFilterCannotBeAnsweredOnTheCountLine) {
+  finder::view_state state = example_state(5, 120);
+  state.query_problem = "the list has no sizes and dates: run the lister to make them";
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 73),
+            "  2 of 10  The list has no sizes and dates: run the lister to make them.");
+  state.query_problem = "'size:1tb' is not a size, such as 10kb";
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 50),
+            "  2 of 10  'size:1tb' is not a size, such as 10kb.");
+}
+
 TEST(FinderView, NamesTheOrderOnTheCountLine) {
   const struct {
     engine::entry_order order;
