@@ -9,6 +9,9 @@
 // Usage: finder_bench LIST [ROWS]
 // Prints one line per measure: "<name> <value> <unit>".
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -111,8 +114,16 @@ void time_orders(finder::search_session& session, std::size_t rows) {
     std::printf("order by %s%s %.2f ms to the screen, %.2f ms sorted whole\n", order_name(order),
                 order.reversed ? " reversed" : "", switch_screen.back(), switch_sorted.back());
   }
-  std::printf("switch_screen_max %.2f ms\nswitch_sorted_max %.2f ms\n",
-              percentile(switch_screen, 1.0), percentile(switch_sorted, 1.0));
+  // The first six make every entry's order (each order's first time), the
+  // last three find it made.
+  const std::vector<double> first_screen(switch_screen.begin(), switch_screen.begin() + 6);
+  const std::vector<double> made_screen(switch_screen.begin() + 6, switch_screen.end());
+  const std::vector<double> made_sorted(switch_sorted.begin() + 6, switch_sorted.end());
+  std::printf("switch_first_screen_max %.2f ms\nswitch_made_screen_max %.2f ms\n",
+              percentile(first_screen, 1.0), percentile(made_screen, 1.0));
+  std::printf("switch_made_whole_max %.2f ms\n", percentile(made_sorted, 1.0));
+  std::printf("order_made_size %.0f ms\norder_made_date %.0f ms\norder_made_name %.0f ms\n",
+              switch_sorted[0], switch_sorted[2], switch_sorted[4]);
 
   for (const engine::entry_order order : {orders[0], orders[4]}) {
     session.set_order(order);
@@ -217,6 +228,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   time_orders(session, rows);
+#ifdef __GLIBC__
+  malloc_trim(0);  // what the pool's threads freed, given back: the memory held
+#endif
   const double own_sorted = static_cast<double>(resident_bytes() - memory_before) -
                             static_cast<double>(status.bytes_read);
   std::printf("own_memory_sorted %.1f bytes/line\n",
