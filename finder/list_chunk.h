@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/details_file.h"
 #include "engine/entry_details.h"
 #include "entry.h"
 #include "list_memory.h"
@@ -33,19 +34,19 @@ struct chunk {
   std::uint64_t first_line = 0;   // the number of its first line in the list
   std::uint32_t line_count = 0;   // its lines, those without a path part too
   // Each entry's line, counted from the chunk's first; empty while every
-  // line is an entry (the entry's number is then its line's).
+  // line is an entry (the entry's number is then its line's), and once the
+  // list is loaded without details.
   std::vector<std::uint32_t> entry_lines;
   std::size_t number = 0;  // its place among the list's chunks
-  // Each entry's details record (engine/entry_details.h), once the list is
-  // loaded with details that fit it; empty otherwise.
-  std::vector<unsigned char> details;
+  // The list's details, once it is loaded with details that fit it; null
+  // otherwise. Read by each entry's line.
+  const engine::details_file* details = nullptr;
 
   std::size_t count() const { return starts.size(); }
 
   // The details of the entry numbered `index`: unknown without details.
   engine::entry_details details_at(std::size_t index) const {
-    return details.empty() ? engine::entry_details{}
-                           : engine::decode_details(&details[index * engine::details_record_size]);
+    return details == nullptr ? engine::entry_details{} : details->at(line_of(index));
   }
 
   // The number in the list of the line of the entry numbered `index`.

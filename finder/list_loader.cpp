@@ -70,38 +70,31 @@ void list_loader::read_details() {
   publish_indexed();
 }
 
-// The details file's records handed to the published chunks, entry by entry,
-// when they describe the list as read; the file's own copy is let go. Under
-// loading_mutex_ (under which alone the published chunks change), before
-// the list is loaded.
+// The details file handed to the published chunks when it describes the
+// list as read, each entry's read by its line; else the lines of the
+// entries are let go. Under loading_mutex_ (under which alone the published
+// chunks change), before the list is loaded.
 void list_loader::keep_details() {
+  bool fits = false;
   try {
-    if (details_->check_line_count(lines_published_)) {
-      for (const std::unique_ptr<chunk>& held : published_chunks_) {
-        held->details.resize(held->count() * engine::details_record_size);
-        for (std::size_t i = 0; i < held->count(); ++i) {
-          engine::encode_details(details_->at(held->line_of(i)),
-                                 &held->details[i * engine::details_record_size]);
-        }
-      }
-      details_kept_ = true;
-      details_.reset();
-    }
+    fits = details_->check_line_count(lines_published_);
   } catch (const std::bad_alloc&) {
-    for (const std::unique_ptr<chunk>& held : published_chunks_) {
-      std::vector<unsigned char>().swap(held->details);
+    // Refused, without room to say why.
+  }
+  for (const std::unique_ptr<chunk>& held : published_chunks_) {
+    if (fits) {
+      held->details = details_.get();
+    } else {
+      std::vector<std::uint32_t>().swap(held->entry_lines);
     }
   }
-  // The lines of the entries served only to find their details.
-  for (const std::unique_ptr<chunk>& held : published_chunks_) {
-    std::vector<std::uint32_t>().swap(held->entry_lines);
-  }
+  details_kept_ = fits;  // once every chunk has them
 }
 
 std::string list_loader::details_missing() const {
   if (details_kept_.load() || !loaded_.load()) return std::string();
   const std::string& reason = details_->reason();
-  return reason.empty() ? "the details could not be kept for want of memory" : reason;
+  return reason.empty() ? "the details could not be checked for want of memory" : reason;
 }
 
 void list_loader::clear() {

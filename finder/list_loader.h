@@ -67,7 +67,7 @@ class list_loader {
   bool loaded() const { return loaded_.load(); }
 
   // True once loaded() when the details file describes the list as read:
-  // each chunk then holds its entries' details. Any thread.
+  // each chunk then reads its entries' details in it. Any thread.
   bool has_details() const { return details_kept_.load(); }
   // Why the list has no details, once loaded(); empty while it has.
   std::string details_missing() const;
@@ -110,7 +110,7 @@ class list_loader {
   std::uint64_t entries_published_ = 0;
   std::uint64_t lines_published_ = 0;
   bool details_read_ = false;                      // the details file read, or found of no use
-  std::unique_ptr<engine::details_file> details_;  // as read, until handed to the chunks
+  std::unique_ptr<engine::details_file> details_;  // as read; the chunks' once kept
   std::atomic<bool> details_kept_{false};
 
   mutable std::mutex published_mutex_;

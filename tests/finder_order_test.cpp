@@ -284,13 +284,7 @@ TEST(FinderOrder, AnswersInOrderAreThoseEngineSortLinesGives) {
   const std::vector<std::unique_ptr<finder::chunk>> chunks = chunks_of(list, 3);
   ASSERT_EQ(chunks.size(), 3u);
   ASSERT_TRUE(details.check_line_count(chunks.back()->first_line + chunks.back()->line_count));
-  for (const auto& held : chunks) {  // as the loader hands them over
-    held->details.resize(held->count() * engine::details_record_size);
-    for (std::size_t i = 0; i < held->count(); ++i) {
-      engine::encode_details(details.at(held->line_of(i)),
-                             &held->details[i * engine::details_record_size]);
-    }
-  }
+  for (const auto& held : chunks) held->details = &details;  // as the loader hands it over
   finder::order_source source;
   source.details = true;
   // A search's answer: every entry but the x.txt ones, one task per chunk.
