@@ -25,6 +25,14 @@ entry chunk::entry_at(std::size_t index) const {
           {}};
 }
 
+void chunk::take_details(const engine::details_file& file) {
+  details.resize(count() * engine::details_record_size);
+  for (std::size_t i = 0; i < count(); ++i) {
+    engine::encode_details(file.at(line_of(i)), &details[i * engine::details_record_size]);
+  }
+  std::vector<std::uint32_t>().swap(entry_lines);
+}
+
 void chunk::count_line(bool with_entry) {
   if (with_entry && entry_lines.empty() && count() - 1 != line_count) {
     // The first entry after a line without one: the entries before lie on

@@ -35,19 +35,24 @@ struct chunk {
   std::uint32_t line_count = 0;   // its lines, those without a path part too
   // Each entry's line, counted from the chunk's first; empty while every
   // line is an entry (the entry's number is then its line's), and once the
-  // list is loaded without details.
+  // list is loaded.
   std::vector<std::uint32_t> entry_lines;
   std::size_t number = 0;  // its place among the list's chunks
-  // The list's details, once it is loaded with details that fit it; null
-  // otherwise. Read by each entry's line.
-  const engine::details_file* details = nullptr;
+  // Each entry's details record (engine/entry_details.h), once the list is
+  // loaded with details that fit it; empty otherwise.
+  std::vector<unsigned char> details;
 
   std::size_t count() const { return starts.size(); }
 
   // The details of the entry numbered `index`: unknown without details.
   engine::entry_details details_at(std::size_t index) const {
-    return details == nullptr ? engine::entry_details{} : details->at(line_of(index));
+    return details.empty() ? engine::entry_details{}
+                           : engine::decode_details(&details[index * engine::details_record_size]);
   }
+
+  // Takes each entry's details from `file`, by its line, and lets the
+  // entries' lines go.
+  void take_details(const engine::details_file& file);
 
   // The number in the list of the line of the entry numbered `index`.
   std::uint64_t line_of(std::size_t index) const {

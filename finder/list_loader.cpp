@@ -70,31 +70,62 @@ void list_loader::read_details() {
   publish_indexed();
 }
 
-// The details file handed to the published chunks when it describes the
-// list as read, each entry's read by its line; else the lines of the
-// entries are let go. Under loading_mutex_ (under which alone the published
-// chunks change), before the list is loaded.
-void list_loader::keep_details() {
+// Once the list is read whole: how many chunks take their details, each
+// in a task of the pool; none when the details do not describe the list as
+// read (the loading is then over, and the lines of the entries let go).
+// Under loading_mutex_ (under which alone the published chunks change).
+std::size_t list_loader::details_to_copy() {
   bool fits = false;
   try {
     fits = details_->check_line_count(lines_published_);
   } catch (const std::bad_alloc&) {
     // Refused, without room to say why.
   }
+  if (fits && !published_chunks_.empty()) {
+    copying_details_ = true;
+    copies_left_ = published_chunks_.size();
+    return published_chunks_.size();
+  }
   for (const std::unique_ptr<chunk>& held : published_chunks_) {
-    if (fits) {
-      held->details = details_.get();
-    } else {
-      std::vector<std::uint32_t>().swap(held->entry_lines);
+    std::vector<std::uint32_t>().swap(held->entry_lines);
+  }
+  loaded_ = true;
+  return 0;
+}
+
+void list_loader::copy_details(std::size_t number) {
+  chunk& held = *published_chunks_[number];  // no longer changes
+  if (!copy_failed_ && !closing_) {
+    try {
+      held.take_details(*details_);
+    } catch (const std::bad_alloc&) {
+      copy_failed_ = true;
     }
   }
-  details_kept_ = fits;  // once every chunk has them
+  if (copies_left_.fetch_sub(1) == 1) finish_copying_details();
+}
+
+// The last copy done: the details are the chunks', or, where memory ran out
+// for some, nobody's.
+void list_loader::finish_copying_details() {
+  const bool kept = !copy_failed_ && !closing_;
+  for (const std::unique_ptr<chunk>& held : published_chunks_) {
+    std::vector<std::uint32_t>().swap(held->entry_lines);
+    if (!kept) std::vector<unsigned char>().swap(held->details);
+  }
+  if (kept) details_.reset();
+  {
+    std::lock_guard<std::mutex> lock(loading_mutex_);
+    details_kept_ = kept;
+    loaded_ = true;
+  }
+  progressed_(false);
 }
 
 std::string list_loader::details_missing() const {
   if (details_kept_.load() || !loaded_.load()) return std::string();
   const std::string& reason = details_->reason();
-  return reason.empty() ? "the details could not be checked for want of memory" : reason;
+  return reason.empty() ? "there was no memory to hold them" : reason;
 }
 
 void list_loader::clear() {
@@ -106,6 +137,9 @@ void list_loader::clear() {
   lines_published_ = 0;
   details_read_ = false;
   details_kept_ = false;
+  copying_details_ = false;
+  copies_left_ = 0;
+  copy_failed_ = false;
   details_.reset();
   {
     std::lock_guard<std::mutex> lock(published_mutex_);
@@ -222,6 +256,7 @@ void list_loader::publish_indexed() {
   bool grew = false;
   bool finished = false;
   bool memory_ran_out = false;
+  std::size_t copies = 0;  // chunks to take their details
   {
     std::lock_guard<std::mutex> loading(loading_mutex_);
     while (next_to_publish_ < std::min(loading_chunks_.size(), publish_limit_) &&
@@ -249,15 +284,17 @@ void list_loader::publish_indexed() {
       grew = true;
     }
     if (publish_limit_ != SIZE_MAX) give_back_unpublished();
-    if (reading_done_ && details_read_ &&
+    if (reading_done_ && details_read_ && !copying_details_ &&
         next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) && !loaded_) {
       // The details count only for the list as read, line for line.
-      keep_details();
-      loaded_ = true;
-      finished = true;
+      copies = details_to_copy();
+      finished = copies == 0;
     }
   }
   if (memory_ran_out) note_stopped_reading(list_memory_note);
+  for (std::size_t number = 0; number < copies; ++number) {
+    hand_over(pool_, [this, number] { copy_details(number); });
+  }
   if (grew || finished) progressed_(grew);
 }
 

@@ -67,7 +67,7 @@ class list_loader {
   bool loaded() const { return loaded_.load(); }
 
   // True once loaded() when the details file describes the list as read:
-  // each chunk then reads its entries' details in it. Any thread.
+  // each chunk then holds its entries' details. Any thread.
   bool has_details() const { return details_kept_.load(); }
   // Why the list has no details, once loaded(); empty while it has.
   std::string details_missing() const;
@@ -84,7 +84,9 @@ class list_loader {
 
   void read_list(list_text_reader& reader);
   void read_details();
-  void keep_details();
+  std::size_t details_to_copy();
+  void copy_details(std::size_t number);
+  void finish_copying_details();
   const char* read_chunks_of(list_text_reader& reader);
   void index_chunk(std::size_t number);
   void publish_indexed();
@@ -110,7 +112,12 @@ class list_loader {
   std::uint64_t entries_published_ = 0;
   std::uint64_t lines_published_ = 0;
   bool details_read_ = false;                      // the details file read, or found of no use
-  std::unique_ptr<engine::details_file> details_;  // as read; the chunks' once kept
+  std::unique_ptr<engine::details_file> details_;  // as read, until the chunks have them
+  // The details copied to the chunks, each by a task of the pool, once the
+  // list is read: the list is loaded when the last is done.
+  bool copying_details_ = false;  // under loading_mutex_
+  std::atomic<std::size_t> copies_left_{0};
+  std::atomic<bool> copy_failed_{false};
   std::atomic<bool> details_kept_{false};
 
   mutable std::mutex published_mutex_;

@@ -284,7 +284,7 @@ TEST(FinderOrder, AnswersInOrderAreThoseEngineSortLinesGives) {
   const std::vector<std::unique_ptr<finder::chunk>> chunks = chunks_of(list, 3);
   ASSERT_EQ(chunks.size(), 3u);
   ASSERT_TRUE(details.check_line_count(chunks.back()->first_line + chunks.back()->line_count));
-  for (const auto& held : chunks) held->details = &details;  // as the loader hands it over
+  for (const auto& held : chunks) held->take_details(details);  // as the loader does
   finder::order_source source;
   source.details = true;
   // A search's answer: every entry but the x.txt ones, one task per chunk.
