@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/details_file.h"
+#include "engine/details_stream.h"
 #include "engine/entry_order.h"
 #include "engine/file_details.h"
 #include "engine/output.h"
@@ -334,7 +335,7 @@ TEST(FinderOrder, AnswersInOrderAreThoseEngineSortLinesGives) {
 // What `searcher --words` writes to results.txt for `query` over the list
 // and details in the working folder.
 std::string searcher_results(const std::string& query) {
-  engine::details_file details;
+  engine::details_stream details;
   details.open("file_arranged.details", "file_arranged.txt");
   std::FILE* file = toolkit::open_list_file("file_arranged.txt");
   toolkit::block_reader reader(file);
