@@ -70,56 +70,55 @@ void list_loader::read_details() {
   publish_indexed();
 }
 
-// Once the list is read whole: how many chunks take their details, each
-// in a task of the pool; none when the details do not describe the list as
-// read (the loading is then over, and the lines of the entries let go).
-// Under loading_mutex_ (under which alone the published chunks change).
-std::size_t list_loader::details_to_copy() {
+// The published chunks not yet handed to a task that copies their details
+// to them, once the details file is read: from then on each chunk takes its
+// details as it is published, while the list is still read. Under
+// loading_mutex_ (under which alone the published chunks change).
+std::pair<std::size_t, std::size_t> list_loader::chunks_to_copy() {
+  if (!details_read_ || !details_->available() || closing_) return {0, 0};
+  const std::size_t from = copies_handed_;
+  copies_handed_ = published_chunks_.size();
+  copies_running_ += copies_handed_ - from;
+  return {from, copies_handed_};
+}
+
+void list_loader::copy_details(std::size_t number) {
+  chunk* held;
+  {
+    std::lock_guard<std::mutex> lock(published_mutex_);
+    held = published_chunks_[number].get();
+  }
+  if (!copy_failed_ && !closing_) {
+    try {
+      held->take_details(*details_);
+    } catch (const std::bad_alloc&) {
+      copy_failed_ = true;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(loading_mutex_);
+    --copies_running_;
+  }
+  publish_indexed();  // the last copy may end the loading
+}
+
+// The list is read whole and every copy done: the details are the chunks'
+// when they describe the list as read and memory held them all, else
+// nobody's; the entries' lines are let go. Under loading_mutex_.
+void list_loader::keep_details() {
   bool fits = false;
   try {
     fits = details_->check_line_count(lines_published_);
   } catch (const std::bad_alloc&) {
     // Refused, without room to say why.
   }
-  if (fits && !published_chunks_.empty()) {
-    copying_details_ = true;
-    copies_left_ = published_chunks_.size();
-    return published_chunks_.size();
-  }
-  for (const std::unique_ptr<chunk>& held : published_chunks_) {
-    std::vector<std::uint32_t>().swap(held->entry_lines);
-  }
-  loaded_ = true;
-  return 0;
-}
-
-void list_loader::copy_details(std::size_t number) {
-  chunk& held = *published_chunks_[number];  // no longer changes
-  if (!copy_failed_ && !closing_) {
-    try {
-      held.take_details(*details_);
-    } catch (const std::bad_alloc&) {
-      copy_failed_ = true;
-    }
-  }
-  if (copies_left_.fetch_sub(1) == 1) finish_copying_details();
-}
-
-// The last copy done: the details are the chunks', or, where memory ran out
-// for some, nobody's.
-void list_loader::finish_copying_details() {
-  const bool kept = !copy_failed_ && !closing_;
+  const bool kept = fits && !copy_failed_ && !closing_;
   for (const std::unique_ptr<chunk>& held : published_chunks_) {
     std::vector<std::uint32_t>().swap(held->entry_lines);
     if (!kept) std::vector<unsigned char>().swap(held->details);
   }
   if (kept) details_.reset();
-  {
-    std::lock_guard<std::mutex> lock(loading_mutex_);
-    details_kept_ = kept;
-    loaded_ = true;
-  }
-  progressed_(false);
+  details_kept_ = kept;
 }
 
 std::string list_loader::details_missing() const {
@@ -137,8 +136,8 @@ void list_loader::clear() {
   lines_published_ = 0;
   details_read_ = false;
   details_kept_ = false;
-  copying_details_ = false;
-  copies_left_ = 0;
+  copies_handed_ = 0;
+  copies_running_ = 0;
   copy_failed_ = false;
   details_.reset();
   {
@@ -256,7 +255,7 @@ void list_loader::publish_indexed() {
   bool grew = false;
   bool finished = false;
   bool memory_ran_out = false;
-  std::size_t copies = 0;  // chunks to take their details
+  std::pair<std::size_t, std::size_t> copies;  // chunks to take their details
   {
     std::lock_guard<std::mutex> loading(loading_mutex_);
     while (next_to_publish_ < std::min(loading_chunks_.size(), publish_limit_) &&
@@ -284,15 +283,17 @@ void list_loader::publish_indexed() {
       grew = true;
     }
     if (publish_limit_ != SIZE_MAX) give_back_unpublished();
-    if (reading_done_ && details_read_ && !copying_details_ &&
+    copies = chunks_to_copy();
+    if (reading_done_ && details_read_ && copies_running_ == 0 &&
         next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) && !loaded_) {
       // The details count only for the list as read, line for line.
-      copies = details_to_copy();
-      finished = copies == 0;
+      keep_details();
+      loaded_ = true;
+      finished = true;
     }
   }
   if (memory_ran_out) note_stopped_reading(list_memory_note);
-  for (std::size_t number = 0; number < copies; ++number) {
+  for (std::size_t number = copies.first; number < copies.second; ++number) {
     hand_over(pool_, [this, number] { copy_details(number); });
   }
   if (grew || finished) progressed_(grew);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/details_file.h"
@@ -84,9 +85,9 @@ class list_loader {
 
   void read_list(list_text_reader& reader);
   void read_details();
-  std::size_t details_to_copy();
+  std::pair<std::size_t, std::size_t> chunks_to_copy();
   void copy_details(std::size_t number);
-  void finish_copying_details();
+  void keep_details();
   const char* read_chunks_of(list_text_reader& reader);
   void index_chunk(std::size_t number);
   void publish_indexed();
@@ -113,10 +114,11 @@ class list_loader {
   std::uint64_t lines_published_ = 0;
   bool details_read_ = false;                      // the details file read, or found of no use
   std::unique_ptr<engine::details_file> details_;  // as read, until the chunks have them
-  // The details copied to the chunks, each by a task of the pool, once the
-  // list is read: the list is loaded when the last is done.
-  bool copying_details_ = false;  // under loading_mutex_
-  std::atomic<std::size_t> copies_left_{0};
+  // The details copied to the chunks, each by a task of the pool, as they
+  // are published once the file is read: the list is loaded once the last
+  // is done. Under loading_mutex_ but copy_failed_.
+  std::size_t copies_handed_ = 0;   // the chunks before it are handed to one
+  std::size_t copies_running_ = 0;  // handed and not done
   std::atomic<bool> copy_failed_{false};
   std::atomic<bool> details_kept_{false};
 
