@@ -26,7 +26,8 @@ entry chunk::entry_at(std::size_t index) const {
 }
 
 void chunk::take_details(const engine::details_file& file) {
-  details.resize(count() * engine::details_record_size);
+  // Not cleared first: every record is written.
+  details.reset(new unsigned char[count() * engine::details_record_size]);
   for (std::size_t i = 0; i < count(); ++i) {
     engine::encode_details(file.at(line_of(i)), &details[i * engine::details_record_size]);
   }

@@ -39,15 +39,16 @@ struct chunk {
   std::vector<std::uint32_t> entry_lines;
   std::size_t number = 0;  // its place among the list's chunks
   // Each entry's details record (engine/entry_details.h), once the list is
-  // loaded with details that fit it; empty otherwise.
-  std::vector<unsigned char> details;
+  // loaded with details that fit it; null otherwise.
+  std::unique_ptr<unsigned char[]> details;
 
   std::size_t count() const { return starts.size(); }
 
   // The details of the entry numbered `index`: unknown without details.
   engine::entry_details details_at(std::size_t index) const {
-    return details.empty() ? engine::entry_details{}
-                           : engine::decode_details(&details[index * engine::details_record_size]);
+    return details == nullptr
+               ? engine::entry_details{}
+               : engine::decode_details(&details[index * engine::details_record_size]);
   }
 
   // Takes each entry's details from `file`, by its line, and lets the

@@ -115,7 +115,7 @@ void list_loader::keep_details() {
   const bool kept = fits && !copy_failed_ && !closing_;
   for (const std::unique_ptr<chunk>& held : published_chunks_) {
     std::vector<std::uint32_t>().swap(held->entry_lines);
-    if (!kept) std::vector<unsigned char>().swap(held->details);
+    if (!kept) held->details.reset();
   }
   if (kept) details_.reset();
   details_kept_ = kept;
