@@ -11,6 +11,9 @@
 #   - loading against `cat` of the list, and the time to the first screen;
 #   - the finder's own memory per line, beside the list's bytes (which it reads
 #     into memory of its own and which are counted apart);
+#   - with a details file beside the list: loading against without, memory
+#     with every order made, switching the order of the whole list, and each
+#     keystroke with an order on (finder_bench);
 #   - the peer row: fzf doing the same job on the name field, side by side.
 # Prints a markdown table and saves it to bench/results/finder.md.
 #
@@ -35,7 +38,7 @@ read -r -a fzf_queries <<<"${FZF_QUERIES:-contract e zqxj}"
 command -v fzf >/dev/null || { echo "missing: fzf (run scripts/install-deps.sh bench)" >&2; exit 2; }
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOOLKIT_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target make_path_list arranger finder finder_bench finder_pty_bench >/dev/null
+cmake --build "$build_dir" --target make_path_list make_details arranger finder finder_bench finder_pty_bench >/dev/null
 
 mkdir -p "$data_dir"
 list=$data_dir/file_arranged.txt
@@ -62,8 +65,18 @@ best_ms() {
 cat "$list" >/dev/null  # warm
 cat_ms=$(best_ms cat "$list")
 
+details=$data_dir/file_arranged.details
+rm -f "$details"
 echo "The session directly:"
 session=$("$build_dir/bench/finder_bench" "$list" 40 | tee /dev/stderr)
+# Sizes and dates: loading with a details file beside the list, the orders.
+"$build_dir/bench/make_details" "$list" "$seed" >/dev/null
+load_ms() { "$build_dir/bench/finder_bench" "$list" 40 load | awk '$1 == "loaded" { print $2 }'; }
+with_details_load=$(load_ms)
+echo "With details:"
+with_details=$("$build_dir/bench/finder_bench" "$list" 40 | grep -v '^key ' | tee /dev/stderr)
+rm -f "$details"
+without_details_load=$(load_ms)
 echo "End to end through a pseudo-terminal:"
 e2e=$("$build_dir/bench/finder_pty_bench" "$build_dir/finder/finder" "$data_dir" | tee /dev/stderr)
 value() { awk -v name="$1" '$1 == name { print $2 }' <<<"$2"; }
@@ -92,6 +105,12 @@ loaded=$(value loaded "$session")
   echo "| loading, session | $loaded ms = $(awk -v a="$loaded" -v b="$cat_ms" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x cat ($cat_ms ms) | ≤ 3x cat |"
   echo "| first screen after the start, session / pty | $(value first_screen "$session") / $(value e2e_first_screen "$e2e") ms | ≤ 50 ms |"
   echo "| own memory beside the list's bytes, loaded / peak | $(value own_memory_loaded "$session") / $(value own_memory_peak "$session") bytes per line | ≤ 40 |"
+  echo "| loading with a details file / without | $with_details_load / $without_details_load ms = $(awk -v a="$with_details_load" -v b="$without_details_load" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }')x | ≤ 1.3x |"
+  echo "| own memory with details, every order made / without details | $(value own_memory_sorted "$with_details") / $(value own_memory_loaded "$session") bytes per entry | ≤ +32 per line |"
+  echo "| order switched on the whole list, first screen: order being made / made | $(value switch_first_screen_max "$with_details") / $(value switch_made_screen_max "$with_details") ms | ≤ 100 ms |"
+  echo "| every entry put in order, once per order: size / date / name | $(value order_made_size "$with_details") / $(value order_made_date "$with_details") / $(value order_made_name "$with_details") ms | |"
+  echo "| keystroke with an order on, to the first screenful in order, p99: size / name | $(value sorted_size_screen_p99 "$with_details") / $(value sorted_name_screen_p99 "$with_details") ms | ≤ 50 ms |"
+  echo "| keystroke with an order on, to the answer whole in order, p99: size / name | $(value sorted_size_whole_p99 "$with_details") / $(value sorted_name_whole_p99 "$with_details") ms | ≤ 100 ms |"
   printf '%s' "$fzf_rows"
 } | tee "$results"
 echo "Saved to $results"

@@ -1,11 +1,17 @@
 // The finder's search session on a list, timed directly: loading, the first
 // screen, and each keystroke of a scripted session to its first screenful and
 // to its full count; a paste of 100 KB of prose into the empty query; its
-// own memory per line. bench/finder.sh drives it.
+// own memory per line. Where the list has a details file: switching the order
+// of the whole list to the first screenful and to the answer sorted whole,
+// and each keystroke with an order on, to its sorted first screenful and its
+// answer sorted whole. bench/finder.sh drives it.
 //
 // Usage: finder_bench LIST [ROWS]
 // Prints one line per measure: "<name> <value> <unit>".
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +73,84 @@ std::vector<std::string> scripted_queries() {
     for (std::size_t i = 1; i <= words.size(); ++i) queries.push_back(words.substr(0, i));
   }
   return queries;
+}
+
+const char* order_name(engine::entry_order order) {
+  static const char* const names[] = {"list", "name", "size", "date"};
+  return names[static_cast<int>(order.by)];
+}
+
+// Waits until every entry is in the session's order, and takes its answer
+// whole in that order.
+void wait_sorted(const finder::search_session& session) {
+  while (!session.order_settled()) std::this_thread::yield();
+  const std::uint64_t found = session.status().found;
+  if (found > 0) session.matches(found - 1, 1);
+}
+
+// Each order switched on for the whole list, then the scripted keystrokes
+// with an order on: to the sorted first screenful, and to the answer sorted
+// whole.
+void time_orders(finder::search_session& session, std::size_t rows) {
+  session.search(std::string());
+  session.wait();
+  std::vector<double> switch_screen, switch_sorted;
+  const engine::entry_order orders[] = {
+      {engine::order_by::size, false}, {engine::order_by::size, true},
+      {engine::order_by::date, false}, {engine::order_by::date, true},
+      {engine::order_by::name, false}, {engine::order_by::name, true},
+      {engine::order_by::size, false}, {engine::order_by::date, true},
+      {engine::order_by::name, false},
+  };
+  // Each order twice: first while every entry is put in that order, then
+  // once it is.
+  for (const engine::entry_order order : orders) {
+    const auto key = clock_type::now();
+    session.set_order(order);
+    session.matches(0, rows);
+    switch_screen.push_back(milliseconds_since(key));
+    wait_sorted(session);
+    switch_sorted.push_back(milliseconds_since(key));
+    std::printf("order by %s%s %.2f ms to the screen, %.2f ms sorted whole\n", order_name(order),
+                order.reversed ? " reversed" : "", switch_screen.back(), switch_sorted.back());
+  }
+  // The first six make every entry's order (each order's first time), the
+  // last three find it made.
+  const std::vector<double> first_screen(switch_screen.begin(), switch_screen.begin() + 6);
+  const std::vector<double> made_screen(switch_screen.begin() + 6, switch_screen.end());
+  const std::vector<double> made_sorted(switch_sorted.begin() + 6, switch_sorted.end());
+  std::printf("switch_first_screen_max %.2f ms\nswitch_made_screen_max %.2f ms\n",
+              percentile(first_screen, 1.0), percentile(made_screen, 1.0));
+  std::printf("switch_made_whole_max %.2f ms\n", percentile(made_sorted, 1.0));
+  std::printf("order_made_size %.0f ms\norder_made_date %.0f ms\norder_made_name %.0f ms\n",
+              switch_sorted[0], switch_sorted[2], switch_sorted[4]);
+
+  for (const engine::entry_order order : {orders[0], orders[4]}) {
+    session.set_order(order);
+    std::vector<double> to_screen, to_sorted;
+    for (int round = 0; round < 3; ++round) {
+      for (const std::string& query : scripted_queries()) {
+        const auto key = clock_type::now();
+        session.search(query);
+        // The first screenful in order needs the whole answer.
+        while (!session.status().complete) std::this_thread::yield();
+        session.matches(0, rows);
+        to_screen.push_back(milliseconds_since(key));
+        wait_sorted(session);
+        to_sorted.push_back(milliseconds_since(key));
+        if (round == 0 && to_sorted.back() > 50) {
+          std::printf("sorted key '%s' %.2f ms to the screen, %.2f ms whole, %llu found\n",
+                      query.c_str(), to_screen.back(), to_sorted.back(),
+                      static_cast<unsigned long long>(session.status().found));
+        }
+      }
+    }
+    std::printf("sorted_%s_screen_p50 %.2f ms\nsorted_%s_screen_p99 %.2f ms\n", order_name(order),
+                percentile(to_screen, 0.5), order_name(order), percentile(to_screen, 0.99));
+    std::printf("sorted_%s_whole_p50 %.2f ms\nsorted_%s_whole_p99 %.2f ms\n", order_name(order),
+                percentile(to_sorted, 0.5), order_name(order), percentile(to_sorted, 0.99));
+  }
+  session.set_order({});
 }
 
 }  // namespace
@@ -139,5 +223,17 @@ int main(int argc, char** argv) {
   std::printf("own_memory_loaded %.1f bytes/line\nown_memory_peak %.1f bytes/line\n",
               own_loaded / static_cast<double>(status.entries),
               own_peak / static_cast<double>(status.entries));
+  if (!status.details) {
+    std::printf("details none: %s\n", status.no_details.c_str());
+    return 0;
+  }
+  time_orders(session, rows);
+#ifdef __GLIBC__
+  malloc_trim(0);  // what the pool's threads freed, given back: the memory held
+#endif
+  const double own_sorted = static_cast<double>(resident_bytes() - memory_before) -
+                            static_cast<double>(status.bytes_read);
+  std::printf("own_memory_sorted %.1f bytes/line\n",
+              own_sorted / static_cast<double>(status.entries));
   return 0;
 }

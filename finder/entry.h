@@ -1,11 +1,13 @@
 // One entry of the arranged list as the finder shows it: its name and path
-// parts, and where the query matched them.
+// parts, where the query matched them, and its size and date.
 #ifndef FINDER_ENTRY_H_
 #define FINDER_ENTRY_H_
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
+
+#include "engine/entry_details.h"
 
 namespace finder {
 
@@ -25,6 +27,8 @@ struct entry {
   // Where the query matched, as the search decided it; several spans where a
   // query matches in several places.
   std::vector<match_span> spans;
+  // Its size and date from the list's details; unknown without them.
+  engine::entry_details details;
 };
 
 }  // namespace finder

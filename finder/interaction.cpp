@@ -102,6 +102,28 @@ std::uint64_t moved_selection(console::key_kind kind, std::uint64_t selected, st
   }
 }
 
+// The order a sorting key asks for, from `now`: its own order, or the same
+// reversed when it is the one shown; F9 the list's own.
+std::optional<engine::entry_order> ordered_by_key(console::key_kind kind, engine::entry_order now) {
+  engine::order_by by;
+  switch (kind) {
+    case console::key_kind::sort_by_name:
+      by = engine::order_by::name;
+      break;
+    case console::key_kind::sort_by_size:
+      by = engine::order_by::size;
+      break;
+    case console::key_kind::sort_by_date:
+      by = engine::order_by::date;
+      break;
+    case console::key_kind::list_order:
+      return engine::entry_order{};
+    default:
+      return std::nullopt;
+  }
+  return engine::entry_order{by, now.by == by && !now.reversed};
+}
+
 }  // namespace
 
 choice interact(console::terminal& screen, search_session& session, console::opener& opener) {
@@ -135,6 +157,10 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     state.stopped_reading = status.stopped_reading;
     state.stopped_searching = status.stopped_searching;
     state.notice = notice;
+    state.order = session.order();
+    state.details = status.details;
+    state.no_details = status.no_details;
+    state.query_problem = status.query_problem;
     state.size = size;
     state.selected = static_cast<std::size_t>(shown_selected - top);
     const std::vector<entry> matches = session.matches(top, static_cast<std::size_t>(rows));
@@ -181,6 +207,10 @@ choice interact(console::terminal& screen, search_session& session, console::ope
       if (kind == console::key_kind::enter) return choice{true, query.text, selected};
       if (is_path_action(kind)) {
         notice = act_on_selected(kind, session, selected, opener);
+      } else if (const std::optional<engine::entry_order> order =
+                     ordered_by_key(kind, session.order())) {
+        session.set_order(*order);
+        selected = top = 0;
       } else if (kind == console::key_kind::reload) {
         session.reload();
         session.search(query.text);

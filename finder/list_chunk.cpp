@@ -21,8 +21,30 @@ entry chunk::entry_at(std::size_t index) const {
   const engine::arranged_line parts = engine::take_line_apart(line, text.get() + size).parts;
   return {std::string_view(parts.name, static_cast<std::size_t>(parts.name_end - parts.name)),
           std::string_view(parts.path, static_cast<std::size_t>(parts.path_end - parts.path)),
+          {},
           {}};
 }
+
+void chunk::take_details(const engine::details_file& file) {
+  // Not cleared first: every record is written.
+  details.reset(new unsigned char[count() * engine::details_record_size]);
+  for (std::size_t i = 0; i < count(); ++i) {
+    engine::encode_details(file.at(line_of(i)), &details[i * engine::details_record_size]);
+  }
+  std::vector<std::uint32_t>().swap(entry_lines);
+}
+
+void chunk::count_line(bool with_entry) {
+  if (with_entry && entry_lines.empty() && count() - 1 != line_count) {
+    // The first entry after a line without one: the entries before lie on
+    // the lines of their own numbers.
+    entry_lines.reserve(starts.capacity());
+    for (std::uint32_t i = 0; i + 1 < count(); ++i) entry_lines.push_back(i);
+  }
+  if (with_entry && !entry_lines.empty()) entry_lines.push_back(line_count);
+  ++line_count;
+}
+
 void chunk::add_entry(const char* line, const char* name, const char* name_end) {
   const char* text_begin = text.get();
   starts.push_back(static_cast<std::uint32_t>(line - text_begin));
@@ -51,6 +73,7 @@ void index_lines(chunk& filling) {
   engine::line_index index;
   const auto at_line = [&](const char* line, const char*, const engine::arranged_line& parts) {
     if (parts.has_path()) filling.add_entry(line, parts.name, parts.name_end);
+    filling.count_line(parts.has_path());
   };
   const auto at_line_alone = [&](const char* line) {
     const engine::block_line found = engine::take_line_apart(line, text_end);

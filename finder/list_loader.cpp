@@ -38,9 +38,11 @@ bool list_loader::start(const std::string& path) {
   path_ = path;
   stamp_ = stamp_of(path_);
   std::FILE* file = toolkit::open_list_file(path_.c_str());
+  details_ = std::make_unique<engine::details_file>();
   if (file == nullptr) {
     // An empty list, until the file is there again and read.
     note_stopped_reading(open_failed_note);
+    details_read_ = true;
     loaded_ = true;
     progressed_(false);
     return false;
@@ -48,7 +50,81 @@ bool list_loader::start(const std::string& path) {
   auto reader = std::make_shared<list_text_reader>(file, read_bytes_);
   encoding_ = reader->encoding();
   hand_over(pool_, [this, reader] { read_list(*reader); });
+  hand_over(pool_, [this] { read_details(); });
   return true;
+}
+
+// The details file beside the list, read whole while the list is read.
+void list_loader::read_details() {
+  if (!closing_) {
+    try {
+      details_->open(engine::details_path_for(path_).c_str(), path_.c_str());
+    } catch (const std::bad_alloc&) {
+      // Not read: the details stay unavailable, as they began.
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(loading_mutex_);
+    details_read_ = true;
+  }
+  publish_indexed();
+}
+
+// The published chunks not yet handed to a task that copies their details
+// to them, once the details file is read: from then on each chunk takes its
+// details as it is published, while the list is still read. Under
+// loading_mutex_ (under which alone the published chunks change).
+std::pair<std::size_t, std::size_t> list_loader::chunks_to_copy() {
+  if (!details_read_ || !details_->available() || closing_) return {0, 0};
+  const std::size_t from = copies_handed_;
+  copies_handed_ = published_chunks_.size();
+  copies_running_ += copies_handed_ - from;
+  return {from, copies_handed_};
+}
+
+void list_loader::copy_details(std::size_t number) {
+  chunk* held;
+  {
+    std::lock_guard<std::mutex> lock(published_mutex_);
+    held = published_chunks_[number].get();
+  }
+  if (!copy_failed_ && !closing_) {
+    try {
+      held->take_details(*details_);
+    } catch (const std::bad_alloc&) {
+      copy_failed_ = true;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(loading_mutex_);
+    --copies_running_;
+  }
+  publish_indexed();  // the last copy may end the loading
+}
+
+// The list is read whole and every copy done: the details are the chunks'
+// when they describe the list as read and memory held them all, else
+// nobody's; the entries' lines are let go. Under loading_mutex_.
+void list_loader::keep_details() {
+  bool fits = false;
+  try {
+    fits = details_->check_line_count(lines_published_);
+  } catch (const std::bad_alloc&) {
+    // Refused, without room to say why.
+  }
+  const bool kept = fits && !copy_failed_ && !closing_;
+  for (const std::unique_ptr<chunk>& held : published_chunks_) {
+    std::vector<std::uint32_t>().swap(held->entry_lines);
+    if (!kept) held->details.reset();
+  }
+  if (kept) details_.reset();
+  details_kept_ = kept;
+}
+
+std::string list_loader::details_missing() const {
+  if (details_kept_.load() || !loaded_.load()) return std::string();
+  const std::string& reason = details_->reason();
+  return reason.empty() ? "there was no memory to hold them" : reason;
 }
 
 void list_loader::clear() {
@@ -57,6 +133,13 @@ void list_loader::clear() {
   publish_limit_ = SIZE_MAX;
   reading_done_ = false;
   entries_published_ = 0;
+  lines_published_ = 0;
+  details_read_ = false;
+  details_kept_ = false;
+  copies_handed_ = 0;
+  copies_running_ = 0;
+  copy_failed_ = false;
+  details_.reset();
   {
     std::lock_guard<std::mutex> lock(published_mutex_);
     published_chunks_.clear();
@@ -172,12 +255,15 @@ void list_loader::publish_indexed() {
   bool grew = false;
   bool finished = false;
   bool memory_ran_out = false;
+  std::pair<std::size_t, std::size_t> copies;  // chunks to take their details
   {
     std::lock_guard<std::mutex> loading(loading_mutex_);
     while (next_to_publish_ < std::min(loading_chunks_.size(), publish_limit_) &&
            loading_chunks_[next_to_publish_].indexed) {
       chunk& done = *loading_chunks_[next_to_publish_].held;
       done.first_entry = entries_published_;
+      done.first_line = lines_published_;
+      done.number = next_to_publish_;
       {
         std::lock_guard<std::mutex> lock(published_mutex_);
         try {
@@ -192,17 +278,24 @@ void list_loader::publish_indexed() {
         bytes_read_ += done.size;
       }
       entries_published_ += done.count();
+      lines_published_ += done.line_count;
       ++next_to_publish_;
       grew = true;
     }
     if (publish_limit_ != SIZE_MAX) give_back_unpublished();
-    if (reading_done_ && next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) &&
-        !loaded_) {
+    copies = chunks_to_copy();
+    if (reading_done_ && details_read_ && copies_running_ == 0 &&
+        next_to_publish_ == std::min(loading_chunks_.size(), publish_limit_) && !loaded_) {
+      // The details count only for the list as read, line for line.
+      keep_details();
       loaded_ = true;
       finished = true;
     }
   }
   if (memory_ran_out) note_stopped_reading(list_memory_note);
+  for (std::size_t number = copies.first; number < copies.second; ++number) {
+    hand_over(pool_, [this, number] { copy_details(number); });
+  }
   if (grew || finished) progressed_(grew);
 }
 

@@ -2,7 +2,9 @@
 // the file read in chunks of whole lines on one thread of the pool, each
 // chunk indexed on another, and the indexed chunks published in list order
 // for the searches to read. The list is read only in part where memory runs
-// out, a line is too long or a read fails; the loader tells why.
+// out, a line is too long or a read fails; the loader tells why. The details
+// file beside the list is read meanwhile, and kept once the list is loaded
+// when it describes the list as read.
 #ifndef FINDER_LIST_LOADER_H_
 #define FINDER_LIST_LOADER_H_
 
@@ -13,8 +15,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/details_file.h"
 #include "engine/thread_pool.h"
 #include "list_chunk.h"
 #include "list_file.h"
@@ -39,6 +43,7 @@ class list_loader {
 
   // Stops reading and indexing soon, for the list to be dropped: any thread.
   void begin_closing() { closing_ = true; }
+  const std::atomic<bool>& closing_flag() const { return closing_; }
 
   // Drops the list, once the pool has run every task it was handed: the
   // loader holds no list again. From the session's thread.
@@ -58,8 +63,15 @@ class list_loader {
   std::uint64_t entries() const { return entries_.load(); }
   std::uint64_t bytes_read() const { return bytes_read_.load(); }
 
-  // True once the whole list is published, or as much of it as could be.
+  // True once the whole list is published, or as much of it as could be,
+  // and its details are kept or refused.
   bool loaded() const { return loaded_.load(); }
+
+  // True once loaded() when the details file describes the list as read:
+  // each chunk then holds its entries' details. Any thread.
+  bool has_details() const { return details_kept_.load(); }
+  // Why the list has no details, once loaded(); empty while it has.
+  std::string details_missing() const;
 
   // Why the list was read only in part; empty when it was not.
   std::string stopped_reading() const;
@@ -72,6 +84,10 @@ class list_loader {
   };
 
   void read_list(list_text_reader& reader);
+  void read_details();
+  std::pair<std::size_t, std::size_t> chunks_to_copy();
+  void copy_details(std::size_t number);
+  void keep_details();
   const char* read_chunks_of(list_text_reader& reader);
   void index_chunk(std::size_t number);
   void publish_indexed();
@@ -95,6 +111,16 @@ class list_loader {
   std::size_t publish_limit_ = SIZE_MAX;  // the first chunk memory ran out for
   bool reading_done_ = false;
   std::uint64_t entries_published_ = 0;
+  std::uint64_t lines_published_ = 0;
+  bool details_read_ = false;                      // the details file read, or found of no use
+  std::unique_ptr<engine::details_file> details_;  // as read, until the chunks have them
+  // The details copied to the chunks, each by a task of the pool, as they
+  // are published once the file is read: the list is loaded once the last
+  // is done. Under loading_mutex_ but copy_failed_.
+  std::size_t copies_handed_ = 0;   // the chunks before it are handed to one
+  std::size_t copies_running_ = 0;  // handed and not done
+  std::atomic<bool> copy_failed_{false};
+  std::atomic<bool> details_kept_{false};
 
   mutable std::mutex published_mutex_;
   std::vector<std::unique_ptr<chunk>> published_chunks_;

@@ -114,7 +114,7 @@ std::vector<match_span> query_plan::spans_in(const entry& shown) const {
   const char* path = shown.path.data();
   std::vector<engine::words_span> name_spans, path_spans;
   words_.matched_spans(name, name + shown.name.size(), path, path + shown.path.size(), &name_spans,
-                       &path_spans);
+                       &path_spans, &shown.details);
   const auto add = [&spans](entry_part part, const char* base,
                             const std::vector<engine::words_span>& found) {
     for (const engine::words_span& span : found) {

@@ -65,11 +65,18 @@ class query_plan {
     const char* name = searched.name_of(index, &name_end);
     if (!names_.ends_with_suffix(name, name_end)) return false;
     if (names_.suffix_decides) return true;
-    if (!names_.reads_path) return words_.matches(name, name_end, name_end, name_end);
+    // Filters read the entry's details: unknown where the list has none.
+    const engine::entry_details details =
+        words_.has_filters() ? searched.details_at(index) : engine::entry_details{};
+    if (!names_.reads_path) return words_.matches(name, name_end, name_end, name_end, &details);
     const entry whole = searched.entry_at(index);
     const char* path = whole.path.data();
-    return words_.matches(name, name_end, path, path + whole.path.size());
+    return words_.matches(name, name_end, path, path + whole.path.size(), &details);
   }
+
+  // True when the query judges entries by their details: its search waits
+  // until the list is loaded, and its details with it.
+  bool reads_details() const { return words_.has_filters(); }
 
   // A walk over entries looks whether its search was cancelled at each
   // entry whose number has none of these bits.

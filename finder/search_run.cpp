@@ -119,6 +119,8 @@ bool search_workers::claim_task(search_run& run, std::size_t* task) const {
   std::size_t next = run.next_task.load();
   for (;;) {
     if (run.cancelled || run.out_of_memory) return false;
+    // Filters need the details, which come once the whole list is read.
+    if (run.plan.reads_details() && !list_.loaded()) return false;
     if (next >= run.slice_count() &&
         run.first_chunk + (next - run.slice_count()) >= list_.published()) {
       return false;

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "engine/thread_pool.h"
+#include "hand_over.h"
 #include "list_loader.h"
+#include "match_order.h"
 #include "search_run.h"
 
 namespace finder {
@@ -16,6 +18,24 @@ namespace {
 // What the count line says when a search ended before the list's end.
 constexpr char search_memory_note[] =
     "The search ran out of memory: the matches are those found before.";
+
+// Every entry of the list in one order, made once on the pool.
+struct order_slot {
+  std::atomic<bool> started{false};
+  std::atomic<bool> made{false};
+  std::unique_ptr<entry_index> index;  // once made
+};
+
+// The current search's answer in the current order, taken as far as shown.
+struct sorted_answer {
+  std::shared_ptr<search_run> run;
+  engine::entry_order order;
+  std::unique_ptr<ordered_matches> entries;
+};
+
+bool same_order(engine::entry_order a, engine::entry_order b) {
+  return a.by == b.by && a.reversed == b.reversed;
+}
 
 }  // namespace
 
@@ -27,6 +47,10 @@ struct search_session::impl {
 
   void list_progressed(bool grew);
   void tell_progress();
+  order_source source() const;
+  order_slot& slot_of(engine::order_by by) { return orders[static_cast<int>(by) - 1]; }
+  const entry_index* index_of(engine::order_by by);
+  sorted_answer* sorted_now();
   bool start_loading();
   void drop_list();
 
@@ -41,6 +65,12 @@ struct search_session::impl {
   std::shared_ptr<search_run> current;
   std::shared_ptr<search_run> previous;  // the last search that can be narrowed
 
+  engine::entry_order order;
+  // Every entry in each order but the list's, once asked for; and the
+  // current answer in the current order, both for the session's thread.
+  order_slot orders[3];
+  std::unique_ptr<sorted_answer> sorted;
+
   // Progress, for wait().
   std::mutex progress_mutex;
   std::condition_variable progressed;
@@ -48,7 +78,8 @@ struct search_session::impl {
 
 // On the thread that published chunks, or found the loading over.
 void search_session::impl::list_progressed(bool grew) {
-  if (grew) {
+  // A search with filters starts once the list is loaded.
+  if (grew || list.loaded()) {
     std::shared_ptr<search_run> searching;
     {
       std::lock_guard<std::mutex> lock(current_mutex);
@@ -66,6 +97,55 @@ void search_session::impl::tell_progress() {
 
 bool search_session::impl::start_loading() { return list.start(path); }
 
+order_source search_session::impl::source() const {
+  order_source made;
+  const std::size_t count = list.published();
+  made.chunks.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) made.chunks.push_back(list.chunk_at(i));
+  made.details = list.has_details();
+  return made;
+}
+
+// Every entry in the order `by` once made; null until then. The first call
+// starts making it on the pool, once the list is loaded.
+const entry_index* search_session::impl::index_of(engine::order_by by) {
+  order_slot& slot = slot_of(by);
+  if (slot.made.load()) return slot.index.get();
+  if (!list.loaded() || slot.started.exchange(true)) return nullptr;
+  order_source all = source();
+  all.cancelled = &list.closing_flag();  // a list dropped ends the sort
+  hand_over(pool, [this, &slot, by, all] {
+    try {
+      slot.index = index_entries(by, all);
+      slot.made = true;
+    } catch (const std::bad_alloc&) {
+      // The screenfuls are still picked from the matches.
+    } catch (const sort_cancelled&) {
+    }
+    tell_progress();
+  });
+  return nullptr;
+}
+
+// The complete answer of the current search in the current order, put in
+// order through the order of every entry; null while that is being made.
+sorted_answer* search_session::impl::sorted_now() {
+  if (sorted && sorted->run == current && same_order(sorted->order, order)) return sorted.get();
+  const entry_index* index = index_of(order.by);
+  if (index == nullptr) return nullptr;
+  auto made = std::make_unique<sorted_answer>();
+  made->run = current;
+  made->order = order;
+  {
+    std::lock_guard<std::mutex> lock(current->results_mutex);
+    made->entries = std::make_unique<ordered_matches>(
+        *index, matched_bits(current->results, finished_run(current->results), list.entries()),
+        order.reversed);
+  }
+  sorted = std::move(made);
+  return sorted.get();
+}
+
 void search_session::impl::drop_list() {
   list.begin_closing();
   if (current) workers.stop(*current);
@@ -75,6 +155,12 @@ void search_session::impl::drop_list() {
     current.reset();
   }
   previous.reset();
+  sorted.reset();
+  for (order_slot& slot : orders) {
+    slot.index.reset();
+    slot.made = false;
+    slot.started = false;
+  }
   list.clear();
 }
 
@@ -117,6 +203,7 @@ void search_session::search(const std::string& query) {
       self.previous = self.current;
     }
   }
+  self.sorted.reset();
   auto next = std::make_shared<search_run>(query, self.list.encoding());
   if (self.previous) next->narrow_from(self.previous, self.list);
   {
@@ -133,17 +220,68 @@ session_status search_session::status() const {
   now.entries = self.list.entries();
   now.bytes_read = self.list.bytes_read();
   now.stopped_reading = self.list.stopped_reading();
+  now.details = self.list.has_details();
+  now.no_details = self.list.details_missing();
   if (!self.current) return now;
   now.complete = self.workers.is_complete(*self.current);
   if (self.current->out_of_memory) now.stopped_searching = search_memory_note;
   now.found = self.current->found_so_far();
+  // Before the list is loaded, whether it has details is not known yet.
+  now.query_problem = self.current->plan.words().problem(!now.loaded || now.details);
   return now;
+}
+
+void search_session::set_order(engine::entry_order order) {
+  impl_->order = order;
+  impl_->sorted.reset();
+  // Every entry in that order is made at once, for the first answer to come.
+  if (order.by != engine::order_by::list) impl_->index_of(order.by);
+}
+
+engine::entry_order search_session::order() const { return impl_->order; }
+
+bool search_session::order_settled() const {
+  impl& self = *impl_;
+  if (!self.current || keeps_list_order(self.order, self.source())) return true;
+  return self.workers.is_complete(*self.current) && self.sorted_now() != nullptr;
 }
 
 std::vector<entry> search_session::matches(std::uint64_t first, std::size_t count) const {
   std::vector<entry> shown;
-  const std::shared_ptr<search_run>& current = impl_->current;
+  impl& self = *impl_;
+  const std::shared_ptr<search_run>& current = self.current;
   if (!current) return shown;
+  const order_source source = self.source();
+  if (keeps_list_order(self.order, source)) return matches_in_list_order(first, count, source);
+  // A complete answer is put in order through the order of every entry,
+  // once made; until then each screenful is picked from the matches.
+  std::vector<match_ref> refs;
+  sorted_answer* sorted = self.workers.is_complete(*current) ? self.sorted_now() : nullptr;
+  if (sorted != nullptr) {
+    const std::vector<std::uint32_t>& entries = sorted->entries->first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(first + count, SIZE_MAX)));
+    for (std::uint64_t at = first; at < entries.size() && refs.size() < count; ++at) {
+      refs.push_back(source.ref_of_entry(entries[static_cast<std::size_t>(at)]));
+    }
+  } else {
+    std::lock_guard<std::mutex> lock(current->results_mutex);
+    refs = first_in_order(current->results, finished_run(current->results),
+                          static_cast<std::size_t>(first) + count, self.order, source);
+    refs.erase(refs.begin(), refs.begin() + static_cast<std::ptrdiff_t>(
+                                                std::min<std::uint64_t>(first, refs.size())));
+  }
+  for (const match_ref ref : refs) {
+    entry match = source.entry_of(ref);
+    match.spans = current->plan.spans_in(match);
+    shown.push_back(std::move(match));
+  }
+  return shown;
+}
+
+std::vector<entry> search_session::matches_in_list_order(std::uint64_t first, std::size_t count,
+                                                         const order_source& source) const {
+  std::vector<entry> shown;
+  const std::shared_ptr<search_run>& current = impl_->current;
   std::lock_guard<std::mutex> lock(current->results_mutex);
   const std::size_t run = finished_run(current->results);
   std::uint64_t skip = first;
@@ -156,7 +294,9 @@ std::vector<entry> search_session::matches(std::uint64_t first, std::size_t coun
     const std::size_t take =
         std::min(found.size() - static_cast<std::size_t>(skip), count - shown.size());
     for (std::size_t i = static_cast<std::size_t>(skip); i < skip + take; ++i) {
-      entry match = found.searched_chunk->entry_at(found.index_at(i));
+      const std::uint32_t index = found.index_at(i);
+      entry match = found.searched_chunk->entry_at(index);
+      match.details = details_in(source.details, *found.searched_chunk, index);
       match.spans = current->plan.spans_in(match);
       shown.push_back(std::move(match));
     }

@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/entry_order.h"
 #include "engine/thread_starter.h"
 #include "entry.h"
 #include "list_read.h"
 
 namespace finder {
+
+struct order_source;
 
 // What the session knows now.
 struct session_status {
@@ -28,7 +31,12 @@ struct session_status {
   bool complete = false;         // found is the count of every match in the list
   std::string stopped_reading;   // why the list was read only in part; empty when it was not
   std::string
-      stopped_searching;  // why the search ended before the list's end; empty when it did not
+      stopped_searching;   // why the search ended before the list's end; empty when it did not
+  bool details = false;    // the list has sizes and dates (known once loaded)
+  std::string no_details;  // once loaded, why it has none; empty while it has
+  // Why the query cannot be answered as typed (a filter that cannot be
+  // read, or filters on a list without details); empty when it can.
+  std::string query_problem;
 };
 
 // Threads: every call below comes from one thread, the session's own (the
@@ -75,20 +83,35 @@ class search_session {
 
   session_status status() const;
 
-  // Up to `count` matches from the `first`-th on, of those found so far in
-  // list order, each with the spans the query matched. The views stay valid
-  // until reload().
+  // Shows the matches in `order` from now on (engine/entry_order.h): at
+  // once the first screenfuls, picked from the matches, while the whole
+  // answer is sorted on the pool. Before any call, list order. It stays
+  // across searches and reload().
+  void set_order(engine::entry_order order);
+  engine::entry_order order() const;
+
+  // True when the matches in the current order are sorted whole (always
+  // for list order): a test's or benchmark's look.
+  bool order_settled() const;
+
+  // Up to `count` matches from the `first`-th on, of those found so far, in
+  // the current order (ties in list order), each with the spans the query
+  // matched and its details. The views stay valid until reload().
   std::vector<entry> matches(std::uint64_t first, std::size_t count) const;
 
   // Waits until the whole list is read and the search is complete, or has
   // stopped (see stopped_searching).
   void wait();
 
-  // Calls `take` with every match in list order (without spans), those
-  // found before it stopped for a search that did. Only after wait().
+  // Calls `take` with every match in list order, whatever the current
+  // order (without spans or details), those found before it stopped for a
+  // search that did. Only after wait().
   void for_each_match(const std::function<void(const entry&)>& take) const;
 
  private:
+  std::vector<entry> matches_in_list_order(std::uint64_t first, std::size_t count,
+                                           const order_source& source) const;
+
   struct impl;
   std::unique_ptr<impl> impl_;
 };

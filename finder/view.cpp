@@ -4,6 +4,7 @@
 
 #include "console/eight_bit.h"
 #include "console/terminal_text.h"
+#include "engine/details_text.h"
 #include "text_width.h"
 #include "toolkit/detail/utf8.h"
 
@@ -99,6 +100,14 @@ class row_writer {
 
   int width() const { return width_; }
 
+  // Blanks up to the column `column`.
+  void pad_to(int column) {
+    const int blanks = std::min(column, columns_) - width_;
+    if (blanks <= 0) return;
+    text_.append(static_cast<std::size_t>(blanks), ' ');
+    width_ += blanks;
+  }
+
   // The row, filled with blanks to its last column: it overwrites what was
   // there without an erase, which some consoles redraw wrongly (wine's).
   std::string finish() {
@@ -182,15 +191,34 @@ void put_path(row_writer& row, const shown_path& shown, bool unicode, int column
 // where it has room.
 constexpr char operators_hint[] = "a b: both  !a: not  a|b: either  *.pdf  \\folder\\  \"a b\"";
 
+// A message as a sentence: its first letter upper case, a full stop after.
+std::string as_sentence(std::string_view message) {
+  std::string sentence(message);
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+  return sentence + ".";
+}
+
+// The order needs sizes or dates that the list does not have.
+bool order_lacks_details(const view_state& state) {
+  return !state.details &&
+         (state.order.by == engine::order_by::size || state.order.by == engine::order_by::date);
+}
+
 std::string count_line(const view_state& state) {
   std::string line = "  " + std::to_string(state.found) + (state.complete ? "" : "+") + " of " +
                      std::to_string(state.entries);
+  const std::string order = order_text(state.order);
+  if (!order.empty()) line += ", " + order;
   if (!state.loaded) {
     line += ", reading: " + std::to_string(state.bytes_read >> 20) + " MB";
   }
   if (!state.stopped_reading.empty()) line += ". " + std::string(state.stopped_reading);
   if (!state.stopped_searching.empty()) {
     line += (state.stopped_reading.empty() ? ". " : " ") + std::string(state.stopped_searching);
+  }
+  if (!state.query_problem.empty()) line += "  " + as_sentence(state.query_problem);
+  if (order_lacks_details(state) && state.loaded) {
+    line += "  No sizes or dates: " + std::string(state.no_details) + ".";
   }
   if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
   if (!state.notice.empty()) line += "  " + std::string(state.notice);
@@ -245,13 +273,20 @@ frame make_frame(const view_state& state) {
     made.rows.push_back(count_row.finish());
   }
   const int shown_rows = path_rows(state.size);
+  const bool with_details = state.details && columns >= details_min_columns;
+  const int path_columns = columns - 2 - (with_details ? details_columns : 0);
   for (int i = 0; i < shown_rows; ++i) {
     row_writer row(columns);
     if (static_cast<std::size_t>(i) < state.paths.size()) {
       const bool selected = static_cast<std::size_t>(i) == state.selected;
       row.style(selected ? selected_style : plain_style);
       row.put_text(selected ? "> " : "  ");
-      put_path(row, state.paths[i], state.unicode, columns - row.width(), selected);
+      put_path(row, state.paths[i], state.unicode, path_columns, selected);
+      if (with_details) {
+        row.style(selected ? selected_style : plain_style);
+        row.pad_to(columns - details_columns);
+        row.put_text(details_column(state.paths[i].details, state.utc_offset));
+      }
     }
     made.rows.push_back(row.finish());
   }
@@ -273,7 +308,7 @@ std::string draw(const frame* before, const frame& now) {
 
 std::string shorten_path(std::string_view path, int columns) {
   row_writer row(columns);
-  put_path(row, shown_path{path, {}}, true, columns, false);
+  put_path(row, shown_path{path, {}, {}}, true, columns, false);
   std::string styled = row.finish();
   // Only the plain text: drop the style sequences.
   std::string plain;
@@ -290,7 +325,7 @@ std::string shorten_path(std::string_view path, int columns) {
 shown_path path_with_match(const entry& match) {
   const std::string_view path = match.path;
   const std::string_view name = match.name;
-  shown_path shown{path, {}};
+  shown_path shown{path, {}, match.details};
   // Where the name shows in the path, found once.
   std::size_t name_at = std::string_view::npos;
   bool name_looked_for = false;
@@ -312,6 +347,31 @@ shown_path path_with_match(const entry& match) {
     }
   }
   return shown;
+}
+
+std::string order_text(engine::entry_order order) {
+  switch (order.by) {
+    case engine::order_by::list:
+      return std::string();
+    case engine::order_by::name:
+      return order.reversed ? "by name, Z to A" : "by name, A to Z";
+    case engine::order_by::size:
+      return order.reversed ? "by size, smallest first" : "by size, biggest first";
+    case engine::order_by::date:
+      return order.reversed ? "by date, oldest first" : "by date, newest first";
+  }
+  return std::string();
+}
+
+std::string details_column(const engine::entry_details& details,
+                           const engine::utc_offset_function& utc_offset) {
+  if (!details.known) return std::string(details_columns, ' ');
+  const std::string size = engine::size_text(details.size);
+  const std::string date = engine::date_text(details.write_time, utc_offset);
+  const int room = details_columns - 2 - static_cast<int>(date.size());
+  std::string column(static_cast<std::size_t>(std::max(0, room - static_cast<int>(size.size()))),
+                     ' ');
+  return column + size + "  " + date;
 }
 
 }  // namespace finder

@@ -3,7 +3,9 @@
 // changed. Pure code: no terminal in it.
 //
 // The rows, top to bottom: the query line ("> " and the query), the count
-// line, then one matching path per row, the selected one marked.
+// line, then one matching path per row, the selected one marked, with its
+// size and date at the right where the window is wide enough and the list
+// has them.
 #ifndef FINDER_VIEW_H_
 #define FINDER_VIEW_H_
 
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "engine/entry_details.h"
+#include "engine/entry_order.h"
+#include "engine/local_time.h"
 #include "entry.h"
 
 namespace finder {
@@ -28,7 +33,14 @@ struct path_highlight {
 struct shown_path {
   std::string_view path;
   std::vector<path_highlight> highlights;
+  engine::entry_details details;  // its size and date; unknown shows blank
 };
+
+// The fewest columns in which the rows show sizes and dates.
+constexpr int details_min_columns = 100;
+
+// The columns a row's size and date take at its right: "  4.2 KB  2026-12-17 07:36".
+constexpr int details_columns = 27;
 
 struct view_state {
   std::string_view query;
@@ -42,9 +54,14 @@ struct view_state {
   std::string_view stopped_reading;    // why the list was read only in part
   std::string_view stopped_searching;  // why the search ended before the list's end
   std::string_view notice;             // how the last action on a path went; empty for none
-  std::vector<shown_path> paths;       // the rows of matches, from the top one shown
-  bool unicode = true;       // the paths are UTF-8; else 8-bit, read by eight_bit_characters
-  std::size_t selected = 0;  // the row in `paths` that is selected
+  engine::entry_order order;           // the order the matches show in
+  bool details = false;                // the list has sizes and dates: the rows show them
+  std::string_view no_details;         // why the list has none, told when the order needs them
+  std::string_view query_problem;      // why the query cannot be answered as typed; empty if it can
+  engine::utc_offset_function utc_offset = engine::system_utc_offset;  // the dates' zone
+  std::vector<shown_path> paths;  // the rows of matches, from the top one shown
+  bool unicode = true;            // the paths are UTF-8; else 8-bit, read by eight_bit_characters
+  std::size_t selected = 0;       // the row in `paths` that is selected
   console::terminal_size size;
 };
 
@@ -76,6 +93,16 @@ std::string shorten_path(std::string_view path, int columns);
 // (as the arranger writes it) or, else, holds it.
 // Example: path_with_match({"Plan.TXT", "C:\\Docs\\Plan.TXT", {{name, 0, 2}}}) => {{8, 10}}
 shown_path path_with_match(const entry& match);
+
+// How the count line names an order: "by size, biggest first"; empty for
+// the list's own.
+std::string order_text(engine::entry_order order);
+
+// A row's size and date as it shows them at its right, right-aligned in
+// details_columns; blank where the details are unknown.
+// Example: details_column({4300, t, false, true}, utc) => "  4.2 KB  2026-12-17 07:36"
+std::string details_column(const engine::entry_details& details,
+                           const engine::utc_offset_function& utc_offset);
 
 }  // namespace finder
 

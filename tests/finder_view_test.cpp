@@ -8,6 +8,8 @@
 #include <string>
 
 #include "console/opener.h"
+#include "engine/entry_order.h"
+#include "engine/local_time.h"
 #include "support/bytes.h"
 #include "text_width.h"
 #include "toolkit/detail/utf8.h"
@@ -143,7 +145,7 @@ TEST(FinderView, PlacesTheMatchOfTheNameInThePath) {
        {{13, 19}, {8, 12}, {2, 8}}},
   };
   for (const auto& row : cases) {
-    const finder::shown_path shown = finder::path_with_match({row.name, row.path, row.spans});
+    const finder::shown_path shown = finder::path_with_match({row.name, row.path, row.spans, {}});
     std::vector<std::pair<std::size_t, std::size_t>> highlights;
     for (const finder::path_highlight& h : shown.highlights)
       highlights.emplace_back(h.begin, h.end);
@@ -159,7 +161,7 @@ finder::view_state example_state(int rows, int columns) {
   state.complete = true;
   state.entries = 10;
   state.loaded = true;
-  state.paths = {{"C:\\Docs\\Plan.txt", {{8, 10}}}, {"C:\\x\\apple.txt", {{7, 9}}}};
+  state.paths = {{"C:\\Docs\\Plan.txt", {{8, 10}}, {}}, {"C:\\x\\apple.txt", {{7, 9}}, {}}};
   state.selected = 1;
   state.size = {rows, columns};
   return state;
@@ -213,7 +215,7 @@ TEST(FinderView, ShowsAnEightBitPathAsItIsOpened) {
       "C:\\caf\xE9.txt", "C:\\plain.txt"};
   for (const std::string& path : paths) {
     finder::view_state state = example_state(3, 80);
-    state.paths = {{path, {}}};
+    state.paths = {{path, {}, {}}};
     state.selected = 0;
     state.unicode = false;
     std::u16string opened;
@@ -232,6 +234,7 @@ TEST(FinderView, ShowsAnEightBitPathAsItIsOpened) {
   state.paths = {
       {"C:\\\x9A"
        "b",
+       {},
        {}}};
   state.selected = 0;
   EXPECT_EQ(plain(finder::make_frame(state).rows[2]),
@@ -338,6 +341,107 @@ TEST(FinderView, RedrawsOnlyChangedRows) {
   const std::string whole = finder::draw(nullptr, after);
   EXPECT_NE(whole.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(whole.find("\x1b[5;1H"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// 2026-12-17 07:36:30 UTC, in ticks.
+std::int64_t example_ticks() {
+  const std::int64_t days = engine::days_from_civil({2026, 12, 17});
+  return ((days * 86400) + 7 * 3600 + 36 * 60 + 30) * engine::ticks_per_second;
+}
+
+std::int64_t utc(std::int64_t) { return 0; }
+
+// A window with sizes and dates: a file, a folder with the total below it,
+// and an entry whose details are unknown.
+finder::view_state state_with_details(int columns) {
+  finder::view_state state = example_state(5, columns);
+  state.details = true;
+  state.utc_offset = utc;
+  state.found = 3;
+  state.selected = 2;
+  state.paths = {
+      {"C:\\Docs\\Plan.txt", {{8, 10}}, {4300, example_ticks(), false, true}},
+      {"C:\\Docs", {}, {13 * 1024 * 1024, example_ticks(), true, true}},
+      {"C:\\x\\apple.txt", {{7, 9}}, {}},
+  };
+  return state;
+}
+
+TEST(FinderView, ShowsSizeAndDateAtTheRightOfWideWindows) {
+  const finder::frame wide = finder::make_frame(state_with_details(200));
+  const std::string plan = plain(wide.rows[2]);
+  ASSERT_EQ(plan.size(), 200u);
+  EXPECT_EQ(plan.substr(0, 19), "  C:\\Docs\\Plan.txt ");
+  EXPECT_EQ(plan.substr(200 - 27), "   4.2 KB  2026-12-17 07:36");
+  EXPECT_EQ(plain(wide.rows[3]).substr(200 - 27), "    13 MB  2026-12-17 07:36");
+  // Unknown details leave the columns blank; the selected row keeps its colour to the end.
+  EXPECT_EQ(plain(wide.rows[4]), "> C:\\x\\apple.txt");
+  EXPECT_EQ(wide.rows[4].substr(wide.rows[4].size() - 4), "\x1b[0m");
+
+  // Under 100 columns, or for a list without details, the paths alone.
+  for (const int columns : {80, 99}) {
+    const finder::frame narrow = finder::make_frame(state_with_details(columns));
+    EXPECT_EQ(plain(narrow.rows[2]), "  C:\\Docs\\Plan.txt") << columns;
+    EXPECT_EQ(plain(narrow.rows[3]), "  C:\\Docs") << columns;
+  }
+  finder::view_state without = state_with_details(200);
+  without.details = false;
+  EXPECT_EQ(plain(finder::make_frame(without).rows[2]), "  C:\\Docs\\Plan.txt");
+}
+
+TEST(FinderView, ShortensThePathToTheRoomTheDetailsLeave) {
+  finder::view_state state = state_with_details(100);
+  const std::string path = "C:\\" + std::string(80, 'f') + "\\report.pdf";
+  state.paths[0].path = path;
+  const std::string row = plain(finder::make_frame(state).rows[2]);
+  ASSERT_EQ(row.size(), 100u + 2);  // "…" is three bytes in one column
+  EXPECT_EQ(row.substr(2, 100 - 2 - 27 + 2), finder::shorten_path(path, 100 - 2 - 27));
+  EXPECT_EQ(row.substr(row.size() - 27), "   4.2 KB  2026-12-17 07:36");
+}
+
+TEST(FinderView, TellsWhyAFilterCannotBeAnsweredOnTheCountLine) {
+  finder::view_state state = example_state(5, 120);
+  state.query_problem = "the list has no sizes and dates: run the lister to make them";
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 73),
+            "  2 of 10  The list has no sizes and dates: run the lister to make them.");
+  state.query_problem = "'size:1tb' is not a size, such as 10kb";
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 50),
+            "  2 of 10  'size:1tb' is not a size, such as 10kb.");
+}
+
+TEST(FinderView, NamesTheOrderOnTheCountLine) {
+  const struct {
+    engine::entry_order order;
+    bool details;
+    const char* count_line;
+  } cases[] = {
+      {{engine::order_by::list, false}, true, "  2 of 10"},
+      {{engine::order_by::name, false}, true, "  2 of 10, by name, A to Z"},
+      {{engine::order_by::name, true}, false, "  2 of 10, by name, Z to A"},
+      {{engine::order_by::size, false}, true, "  2 of 10, by size, biggest first"},
+      {{engine::order_by::size, true}, true, "  2 of 10, by size, smallest first"},
+      {{engine::order_by::date, false}, true, "  2 of 10, by date, newest first"},
+      {{engine::order_by::date, true}, true, "  2 of 10, by date, oldest first"},
+      // Sizes or dates asked of a list without them: the count line says why.
+      {{engine::order_by::size, false},
+       false,
+       "  2 of 10, by size, biggest first  No sizes or dates: there is no details file."},
+  };
+  for (const auto& row : cases) {
+    finder::view_state state = example_state(5, 100);
+    state.order = row.order;
+    state.details = row.details;
+    state.no_details = row.details ? "" : "there is no details file";
+    const std::string line = plain(finder::make_frame(state).rows[1]);
+    EXPECT_EQ(line.substr(0, std::string(row.count_line).size()), row.count_line);
+    EXPECT_EQ(line.find("No sizes") != std::string::npos,
+              std::string(row.count_line).find("No sizes") != std::string::npos)
+        << line;
+  }
 }
 
 }  // namespace

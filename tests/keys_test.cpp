@@ -10,8 +10,8 @@
 
 namespace {
 
-using testing_support::shown;
 using console::key_kind;
+using testing_support::shown;
 
 // Every key in `input`, decoding as a terminal reader does: bytes arrive in
 // reads of `read_size`, and a pause follows the last read.
@@ -68,6 +68,10 @@ TEST(TerminalKeys, DecodeAlikeWhateverTheReadsCutThem) {
       {"\x1b[5~\x1b[6~\x1b[3~", {key_kind::page_up, key_kind::page_down, key_kind::delete_forward}},
       // F5 and Ctrl+R read the list again.
       {"\x1b[15~\x12", {key_kind::reload, key_kind::reload}},
+      // F6 to F9 choose the order; with a modifier they still do.
+      {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[18;2~",
+       {key_kind::sort_by_name, key_kind::sort_by_size, key_kind::sort_by_date,
+        key_kind::list_order, key_kind::sort_by_size}},
       // With modifiers, and sequences nobody here acts on.
       {"\x1b[1;5C\x1b[5;2~", {key_kind::right, key_kind::page_up}},
       {"\x1b[24~\x1b[200~x", {key_kind::none, key_kind::none, key_kind::text}, "x"},
@@ -182,6 +186,10 @@ TEST(ConsoleKeys, DecodeKeyEventsIntoTheSameKeys) {
       {"F5 and Ctrl+R",
        {{0x74, 0, false}, {'R', 0x12, true}},
        {key_kind::reload, key_kind::reload}},
+      {"F6 to F9",
+       {{0x75, 0, false}, {0x76, 0, false}, {0x77, 0, false}, {0x78, 0, false}},
+       {key_kind::sort_by_name, key_kind::sort_by_size, key_kind::sort_by_date,
+        key_kind::list_order}},
       {"Shift and the like alone",
        {{0x10, 0, false}, {0x11, 0, true}},
        {key_kind::none, key_kind::none}},

@@ -69,7 +69,11 @@ key sequence_key(const std::string& params, char final_byte) {
   if (number == "3") return make_key(key_kind::delete_forward);
   if (number == "5") return make_key(key_kind::page_up);
   if (number == "6") return make_key(key_kind::page_down);
-  if (number == "15") return make_key(key_kind::reload);  // F5
+  if (number == "15") return make_key(key_kind::reload);        // F5
+  if (number == "17") return make_key(key_kind::sort_by_name);  // F6
+  if (number == "18") return make_key(key_kind::sort_by_size);  // F7
+  if (number == "19") return make_key(key_kind::sort_by_date);  // F8
+  if (number == "20") return make_key(key_kind::list_order);    // F9
   return make_key(key_kind::none);
 }
 
@@ -134,7 +138,7 @@ key console_key_decoder::decode(const console_key_event& event) {
   constexpr std::uint16_t vk_back = 0x08, vk_return = 0x0d, vk_escape = 0x1b, vk_prior = 0x21,
                           vk_next = 0x22, vk_end = 0x23, vk_home = 0x24, vk_left = 0x25,
                           vk_up = 0x26, vk_right = 0x27, vk_down = 0x28, vk_delete = 0x2e,
-                          vk_f5 = 0x74;
+                          vk_f5 = 0x74, vk_f6 = 0x75, vk_f7 = 0x76, vk_f8 = 0x77, vk_f9 = 0x78;
   const char16_t unit = event.unit;
   const bool is_high = unit >= 0xd800 && unit <= 0xdbff;
   const bool is_low = unit >= 0xdc00 && unit <= 0xdfff;
@@ -186,6 +190,14 @@ key console_key_decoder::decode(const console_key_event& event) {
       return make_key(key_kind::delete_forward);
     case vk_f5:
       return make_key(key_kind::reload);
+    case vk_f6:
+      return make_key(key_kind::sort_by_name);
+    case vk_f7:
+      return make_key(key_kind::sort_by_size);
+    case vk_f8:
+      return make_key(key_kind::sort_by_date);
+    case vk_f9:
+      return make_key(key_kind::list_order);
     default:
       break;
   }

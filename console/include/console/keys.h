@@ -29,10 +29,14 @@ enum class key_kind {
   down,
   page_up,
   page_down,
-  open_file,    // Ctrl+O
-  open_folder,  // Ctrl+F
-  copy_path,    // Ctrl+Y
-  reload,       // F5 or Ctrl+R: read the list again
+  open_file,     // Ctrl+O
+  open_folder,   // Ctrl+F
+  copy_path,     // Ctrl+Y
+  reload,        // F5 or Ctrl+R: read the list again
+  sort_by_name,  // F6
+  sort_by_size,  // F7
+  sort_by_date,  // F8
+  list_order,    // F9
 };
 
 struct key {
