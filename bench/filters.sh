@@ -34,22 +34,13 @@ details=$build_dir/bench/make_details
 checkout="commit $(git rev-parse --short HEAD)"
 git diff --quiet HEAD -- searcher toolkit engine || checkout+=" with local changes"
 
-sh_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+# shellcheck source=list_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/list_support.sh"
 
-# make_list KIND DIR: the arranged list of make_path_list [--unicode] (the
-# same stamp as bench/run.sh keeps) and its details, made once.
-make_list() {
-  local kind=$1 dir=$2
-  mkdir -p "$dir"
-  local stamp=$dir/.generated want="$lines $seed $(stat -c %s "$generator")"
-  if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
-    echo "== generating the $kind list ($lines lines)"
-    if [ "$kind" = unicode ]; then "$generator" --unicode "$lines" "$seed" "$dir/file.txt"
-    else "$generator" "$lines" "$seed" "$dir/file.txt"; fi
-    echo "$want" >"$stamp"
-  fi
-  [ "$dir/file_arranged.txt" -nt "$dir/file.txt" ] || (cd "$dir" && "$arranger")
-  [ "$dir/file_arranged.details" -nt "$dir/file_arranged.txt" ] || "$details" "$dir/file_arranged.txt" "$seed"
+# make_list_with_details KIND DIR: make_list, and the list's details, made once.
+make_list_with_details() {
+  make_list "$1" "$2"
+  [ "$2/file_arranged.details" -nt "$2/file_arranged.txt" ] || "$details" "$2/file_arranged.txt" "$seed"
 }
 
 # Each query with a filter follows the same query without it.
@@ -74,8 +65,8 @@ bench_list() {
 }
 
 rm -f "$data_dir/filters-counts.tsv"
-make_list bytes "$data_dir/search"
-make_list unicode "$data_dir/unicode"
+make_list_with_details bytes "$data_dir/search"
+make_list_with_details unicode "$data_dir/unicode"
 bench_list bytes "$data_dir/search"
 bench_list unicode "$data_dir/unicode"
 

@@ -20,18 +20,6 @@ runner=("$@")
 # shellcheck source=finder_tmux_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/finder_tmux_support.sh"
 
-# screen: what the window shows now.
-screen() { tmux -L "$socket" capture-pane -p -t finder 2>/dev/null; }
-
-# waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
-waits_for() {
-  for _ in $(seq 600); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-
 # row <n>: the screen's row n (from 1), without the blanks at its end.
 row() { screen | sed -n "$1p" | sed 's/ *$//'; }
 
@@ -95,22 +83,6 @@ SCRIPT
   waits_for " of 4"
 }
 
-keys() {
-  for each in "$@"; do
-    tmux -L "$socket" send-keys -t finder "$each"
-    sleep 0.2
-  done
-}
-
-finish() {
-  for _ in $(seq 200); do
-    [ -f "$scratch/done" ] && break
-    sleep 0.1
-  done
-  [ -f "$scratch/done" ] || fail "the finder did not end"
-  [ "$(cat "$scratch/exit_code")" = "$1" ] || fail "exit code $(cat "$scratch/exit_code"), not $1"
-}
-
 list=$scratch/list
 mkdir "$list"
 make_list_with_details "$list"
@@ -162,7 +134,7 @@ keys F7 'size:>10kb'
 waits_for "2 of 4, by size, biggest first"
 first_path_is 'C:\d\big.iso'
 keys Enter
-finish 0
+ends_with 0
 [ "$(tr -d '\r' <"$list/results.txt" | sed 's/^\xEF\xBB\xBF//')" = "$(printf '%s\n' 'C:\d\big.iso' 'C:\d\docs')" ] ||
   fail "results.txt: '$(cat "$list/results.txt")'"
 [ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\d\big.iso' ] ||
@@ -177,5 +149,5 @@ keys F7
 waits_for "by size, biggest first"
 [ "$(row 3)" = '> C:\d\big.iso' ] || fail "80 columns, by size: '$(row 3)'"
 keys Escape
-finish 1
+ends_with 1
 echo "80 columns: the paths alone, sorted all the same"

@@ -31,17 +31,6 @@ runner=("$@")
 # shellcheck source=finder_tmux_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/finder_tmux_support.sh"
 
-screen() { tmux -L "$socket" capture-pane -p -t finder 2>/dev/null; }
-
-# waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
-waits_for() {
-  for _ in $(seq 600); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-
 # waits_for_file <file>: 60 s at most.
 waits_for_file() {
   for _ in $(seq 600); do

@@ -14,3 +14,34 @@ fail() {
   tmux -L "$socket" capture-pane -p -t finder >&2 2>/dev/null || true
   exit 1
 }
+
+# screen: what the window shows now.
+screen() { tmux -L "$socket" capture-pane -p -t finder 2>/dev/null; }
+
+# waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
+waits_for() {
+  for _ in $(seq 600); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed '$1'"
+}
+
+# keys <key...>: sends each, a moment apart.
+keys() {
+  for each in "$@"; do
+    tmux -L "$socket" send-keys -t finder "$each"
+    sleep 0.2
+  done
+}
+
+# ends_with <exit code>: waits for the run's script to note that the finder
+# ended ($scratch/done), with that code ($scratch/exit_code).
+ends_with() {
+  for _ in $(seq 200); do
+    [ -f "$scratch/done" ] && break
+    sleep 0.1
+  done
+  [ -f "$scratch/done" ] || fail "the finder did not end"
+  [ "$(cat "$scratch/exit_code")" = "$1" ] || fail "exit code $(cat "$scratch/exit_code"), not $1"
+}

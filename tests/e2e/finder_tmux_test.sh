@@ -26,15 +26,6 @@ runner=("$@")
 # shellcheck source=finder_tmux_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/finder_tmux_support.sh"
 
-# waits_for <text>: until the screen shows it (60 s at most: wine may be starting).
-waits_for() {
-  for _ in $(seq 600); do
-    tmux -L "$socket" capture-pane -p -t finder 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed '$1'"
-}
-
 # A Unicode list (UTF-8 with its mark), names in several scripts.
 list_format='\xEF\xBB\xBF'\
 'notes.txt|C:\\Users\\anna\\notes.txt\n'\
@@ -73,23 +64,10 @@ SCRIPT
   waits_for "${2:- of 6}"
 }
 
-# keys <key...>: sends each, a moment apart.
-keys() {
-  for each in "$@"; do
-    tmux -L "$socket" send-keys -t finder "$each"
-    sleep 0.2
-  done
-}
-
 # finish <exit code>: waits for the finder to end with that code and checks
 # that the terminal settings are as before.
 finish() {
-  for _ in $(seq 200); do
-    [ -f "$scratch/done" ] && break
-    sleep 0.1
-  done
-  [ -f "$scratch/done" ] || fail "the finder did not end"
-  [ "$(cat "$scratch/exit_code")" = "$1" ] || fail "exit code $(cat "$scratch/exit_code"), not $1"
+  ends_with "$1"
   cmp -s "$scratch/stty.before" "$scratch/stty.after" ||
     fail "terminal settings after: $(cat "$scratch/stty.after"), before: $(cat "$scratch/stty.before")"
 }
