@@ -29,6 +29,7 @@
 #include "match_order.h"
 #include "outputs.h"
 #include "session.h"
+#include "support/finder_session_support.h"
 #include "support/scratch_dir.h"
 #include "toolkit/lines.h"
 
@@ -37,21 +38,8 @@ namespace {
 using engine::entry_details;
 using engine::entry_order;
 using engine::order_by;
+using testing_support::in_scratch_dir;
 using testing_support::scratch_dir;
-
-// A scratch folder that is the working folder while the test runs.
-class in_scratch_dir {
- public:
-  in_scratch_dir() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir_.path());
-  }
-  ~in_scratch_dir() { std::filesystem::current_path(previous_); }
-  const scratch_dir& dir() const { return dir_; }
-
- private:
-  scratch_dir dir_;
-  std::filesystem::path previous_;
-};
 
 entry_details file_of(std::uint64_t size, std::int64_t time) {
   return entry_details{size, time, false, true};
