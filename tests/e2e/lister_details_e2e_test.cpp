@@ -14,6 +14,7 @@
 #include "engine/details_file.h"
 #include "engine/entry_details.h"
 #include "engine/file_details.h"
+#include "lister_support.h"
 #include "support/bytes.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -34,11 +35,8 @@ using testing_support::run_result;
 using testing_support::scratch_dir;
 using testing_support::shown;
 
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
+using lister_test::on_windows;
+using lister_test::set_threads;
 
 constexpr std::int64_t ticks_per_second = engine::ticks_per_second;
 
@@ -147,20 +145,8 @@ std::string expected_details(const scratch_dir& dir, const std::vector<made_entr
   return file;
 }
 
-std::string root_argument(const fs::path& root) {
-  return on_windows ? root.string() : root.string() + "=C:\\";
-}
-
-void set_threads(const char* count) {
-#ifdef _WIN32
-  _putenv_s("LISTER_THREADS", count);
-#else
-  setenv("LISTER_THREADS", count, 1);
-#endif
-}
-
 run_result run_lister(const scratch_dir& dir, const fs::path& root) {
-  return testing_support::run_program(LISTER_PATH, dir.path(), "", {root_argument(root)});
+  return lister_test::run_lister(dir, {lister_test::root_argument(root, false)});
 }
 
 // Each record of a details file, shown for a failure: size_and_kind and time.
