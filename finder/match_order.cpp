@@ -195,7 +195,6 @@ ordered_matches::ordered_matches(const entry_index& index, std::vector<std::uint
                                  bool reversed)
     : index_(index),
       matched_(std::move(matched)),
-      reversed_(reversed),
       next_(reversed ? index.unknown_begin : 0),
       in_unknown_(!reversed) {
   std::size_t matches = 0;

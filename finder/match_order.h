@@ -106,7 +106,6 @@ class ordered_matches {
 
   const entry_index& index_;
   const std::vector<std::uint64_t> matched_;
-  const bool reversed_;
   std::vector<std::uint32_t> taken_;
   // Walked up to here: forward, the next place; reversed, the end of the
   // next run of ties to take, then (once at 0) the next unknown place.
