@@ -297,7 +297,11 @@ bool search_session::follow(std::chrono::milliseconds settle) {
                             !(now.details == state.shown_look.details);
   if (!list_replaced && !details_came) return false;
   if (state.refused && *state.refused == now) return false;
-  if (clock_now - state.seen_since < settle) return false;
+  // Still for `settle`: unchanged across the looks that long, or last
+  // written that long ago (a list renamed into place is whole at once).
+  const bool written_before =
+      std::filesystem::file_time_type::clock::now() - now.list.written >= settle;
+  if (clock_now - state.seen_since < settle && !written_before) return false;
   state.next = state.make();
   state.next->path = impl_->path;
   state.next_look = now;

@@ -82,7 +82,8 @@ class search_session {
   bool list_changed() const;
 
   // Looks at the list on disk, for a timer (twice a second): once a new
-  // list has been still for `settle`, starts reading it in the background
+  // list has been still for `settle` (unchanged across the looks, or last
+  // written that long ago), starts reading it in the background
   // with the query and order of the session; once it is read whole and
   // searched, swaps it in and returns true (the views of matches are then
   // invalid, as after reload()). A read that fails, or a file that changes
