@@ -205,8 +205,8 @@ shows_within() {
 # The list replaced while the finder shows it with a query, first by a new
 # list renamed over it (as the lister puts one in place), then rewritten in
 # place by the arranger, shorter: the finder reads each by itself, without
-# F5, keeps the query and shows the new list's paths within about two
-# seconds; Enter answers from the last list.
+# F5, keeps the query and the selected path and shows the new list's paths
+# within about two seconds; Enter answers from the last list.
 replaced=$scratch/replaced
 mkdir -p "$replaced/next"
 paths_file 4000 old >"$replaced/file.txt"
@@ -223,19 +223,29 @@ within=3
 mv "$replaced/next/file_arranged.txt" "$replaced/file_arranged.txt"
 shows_within "$within" "mid report 00040.txt"
 screen | grep -qF "> report 0004" || fail "the query did not stay"
-paths_file 50 new >"$replaced/file.txt"
+# A path of the list shown selected, which the next list holds as well.
+keys Down Down
+selected=$(screen | grep '^> C:' || true)
+[ -n "$selected" ] || fail "no path selected"
+{
+  paths_file 50 new
+  paths_file 50 mid
+} >"$replaced/file.txt"
 tmux -L "$socket" new-window -d -t finder "cd '$replaced' && $(printf '%q ' "${runner[@]}" "$arranger") </dev/null >/dev/null; touch '$scratch/arranged'"
 for _ in $(seq 600); do
   [ -f "$scratch/arranged" ] && break
   sleep 0.1
 done
 [ -f "$scratch/arranged" ] || fail "the arranger did not end"
-shows_within "$within" "new report 00040.txt"
-waits_for " of 50"
+shows_within "$within" "new report 0004"
+waits_for "22 of 100"
+screen | grep -qxF -- "$selected" || fail "the selection did not stay on $selected"
+tmux -L "$socket" send-keys -t finder -N 30 Up
+waits_for "22 of 100"
 tmux -L "$socket" send-keys -t finder Enter
 finish 0
 same_as_searcher "$replaced" "report 0004"
-echo "The list replaced under it, renamed over and rewritten in place: read by itself, the query kept"
+echo "The list replaced under it, renamed over and rewritten in place: read by itself, the query and selection kept"
 
 # Memory that runs out while the list is read (its text and the copy of its
 # names alone take more than the finder may have): the view shows the whole
