@@ -1,7 +1,9 @@
 #include "interaction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "actions.h"
@@ -78,8 +80,32 @@ struct query_line {
   }
 };
 
-// How often an idle view looks whether the list on disk changed.
+// How often the view looks whether the list on disk changed, and how often
+// whether the new list read meanwhile is ready to be swapped in.
 constexpr int list_watch_ms = 500;
+constexpr int new_list_watch_ms = 100;
+
+// How far the matches of a new list are looked through for the path that
+// was selected in the old one.
+constexpr std::size_t selection_search_limit = 4096;
+
+// Where the selection goes once a new list is swapped in: on the path that
+// was selected where it is among the first matches, else the first row.
+std::uint64_t selection_on_new_list(const search_session& session, const std::string& path) {
+  if (path.empty()) return 0;
+  const std::vector<entry> first = session.matches(0, selection_search_limit);
+  for (std::size_t at = 0; at < first.size(); ++at) {
+    if (first[at].path == path) return at;
+  }
+  return 0;
+}
+
+// How many seconds ago the list shown was written; -1 when unknown.
+std::int64_t list_age_seconds(const session_status& status) {
+  if (!status.written_known) return -1;
+  const auto age = std::filesystem::file_time_type::clock::now() - status.written;
+  return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(age).count());
+}
 
 // Where the selection goes for a moving key. `found` matches are known, and
 // they are all when `complete`; else the selection may go past them, and it
@@ -131,7 +157,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
   std::uint64_t selected = 0;
   std::uint64_t top = 0;  // the match on the first row of paths
   std::optional<frame> shown;
-  bool list_changed = false;
+  auto last_look = std::chrono::steady_clock::now();
   std::string notice;  // how the last action on a path went, until the next key
   for (;;) {
     const console::terminal_size size = screen.size();
@@ -153,7 +179,9 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     state.entries = status.entries;
     state.bytes_read = status.bytes_read;
     state.loaded = status.loaded;
-    state.list_changed = list_changed;
+    state.list_note = status.list_note;
+    state.reading_new = status.reading_new;
+    state.list_age_seconds = list_age_seconds(status);
     state.stopped_reading = status.stopped_reading;
     state.stopped_searching = status.stopped_searching;
     state.notice = notice;
@@ -179,7 +207,8 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     // the search for the query as it stands, so that it acts on its answer.
     const bool ended = status.complete || !status.stopped_searching.empty();
     const bool busy = !(ended && status.loaded);
-    int timeout = busy ? busy_redraw_ms : list_changed ? -1 : list_watch_ms;
+    const int watch_ms = status.reading_new ? new_list_watch_ms : list_watch_ms;
+    int timeout = busy ? busy_redraw_ms : watch_ms;
     bool edited = false;  // the query changed since its last search started
     const auto search_edited = [&] {
       if (edited) session.search(query.text);
@@ -214,14 +243,23 @@ choice interact(console::terminal& screen, search_session& session, console::ope
       } else if (kind == console::key_kind::reload) {
         session.reload();
         session.search(query.text);
-        list_changed = false;
         selected = top = 0;
       }
       const session_status now = session.status();
       selected = moved_selection(kind, selected, now.found, now.complete, static_cast<int>(rows));
     }
     search_edited();
-    if (!list_changed) list_changed = session.list_changed();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_look < std::chrono::milliseconds(watch_ms)) continue;
+    last_look = now;
+    // The views of the old list's matches end with the swap: the selected
+    // path is copied before.
+    const std::string selected_path =
+        state.selected < matches.size() ? std::string(matches[state.selected].path) : std::string();
+    if (session.follow()) {
+      selected = selection_on_new_list(session, selected_path);
+      top = 0;
+    }
   }
 }
 void show_and_wait(console::terminal& screen, const std::string& message) {

@@ -51,6 +51,8 @@ class list_loader {
 
   // True when the file on disk no longer is the one read (see file_stamp).
   bool changed_on_disk() const { return !(stamp_of(path_) == stamp_); }
+  // The file as it was when start() opened it.
+  const file_stamp& stamp() const { return stamp_; }
 
   toolkit::text_encoding encoding() const { return encoding_; }
 

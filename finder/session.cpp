@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include "engine/details_file.h"
 #include "engine/thread_pool.h"
 #include "hand_over.h"
 #include "list_loader.h"
@@ -53,6 +55,9 @@ struct search_session::impl {
   sorted_answer* sorted_now();
   bool start_loading();
   void drop_list();
+  void search(const std::string& query);
+  void set_order(engine::entry_order order);
+  bool searched_whole() const { return list.loaded() && current && workers.has_ended(*current); }
 
   engine::thread_pool pool;
   list_loader list;
@@ -164,56 +169,185 @@ void search_session::impl::drop_list() {
   list.clear();
 }
 
+void search_session::impl::search(const std::string& query) {
+  if (current) {
+    search_run& stopped = *current;
+    workers.stop(stopped);
+    const std::size_t run = finished_run(stopped.results);
+    if (run >= stopped.slice_count() && run > 0) {
+      stopped.base.reset();
+      previous = current;
+    }
+  }
+  sorted.reset();
+  auto next = std::make_shared<search_run>(query, list.encoding());
+  if (previous) next->narrow_from(previous, list);
+  {
+    std::lock_guard<std::mutex> lock(current_mutex);
+    current = next;
+  }
+  workers.start(next);
+}
+
+void search_session::impl::set_order(engine::entry_order by) {
+  order = by;
+  sorted.reset();
+  // Every entry in that order is made at once, for the first answer to come.
+  if (by.by != engine::order_by::list) index_of(by.by);
+}
+
+namespace {
+
+// The list file and its details file, as one look sees them.
+struct files_look {
+  file_stamp list;
+  file_stamp details;
+  bool operator==(const files_look& other) const {
+    return list == other.list && details == other.details;
+  }
+};
+
+files_look look_at(const std::string& path) {
+  return {stamp_of(path), stamp_of(engine::details_path_for(path))};
+}
+
+constexpr char list_gone_note[] = "The list on disk is gone: the finder keeps the list it read.";
+constexpr char list_unread_note[] =
+    "The new list on disk could not be read whole: the finder keeps the one it read.";
+
+}  // namespace
+
+// What the session knows of the list on disk as it follows it, and the new
+// list read in the background until it is swapped in. The session's thread only.
+struct search_session::follower {
+  follower(unsigned threads, engine::thread_starter start, list_read read)
+      : threads(threads), start(std::move(start)), read(std::move(read)) {}
+
+  std::unique_ptr<impl> make() const { return std::make_unique<impl>(threads, start, read); }
+
+  unsigned threads;
+  engine::thread_starter start;
+  list_read read;
+  std::string query;           // the session's, for the new list
+  std::unique_ptr<impl> next;  // the new list, while it is read
+  files_look next_look;        // the files when the new list began to be read
+  files_look shown_look;       // the files when the list shown began to be read
+  files_look seen;             // at the last look
+  std::chrono::steady_clock::time_point seen_since{};  // when the files last changed
+  std::optional<files_look> refused;                   // files whose read failed: not read again
+  std::string note;                                    // see session_status::list_note
+};
+
 // One thread more than the searching ones: the reader of the list, which
 // keeps one while it reads, waiting on the disk or copying in the kernel.
-search_session::search_session(unsigned workers, engine::thread_starter start, list_read read)
-    : impl_(std::make_unique<impl>(
-          (workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency())) + 1, start,
-          std::move(read))) {}
+search_session::search_session(unsigned workers, engine::thread_starter start, list_read read) {
+  const unsigned threads =
+      (workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency())) + 1;
+  follow_ = std::make_unique<follower>(threads, std::move(start), std::move(read));
+  impl_ = follow_->make();
+}
 
-search_session::~search_session() { impl_->drop_list(); }
+search_session::~search_session() {
+  drop_next();
+  impl_->drop_list();
+}
+
+void search_session::drop_next() {
+  if (!follow_->next) return;
+  follow_->next->drop_list();
+  follow_->next.reset();
+}
 
 bool search_session::load(const char* path) {
   impl_->path = path;
+  follow_->shown_look = follow_->seen = look_at(path);
+  follow_->seen_since = std::chrono::steady_clock::now();
   // The empty query's search waits for the first chunk.
   search(std::string());
   return impl_->start_loading();
 }
 
 bool search_session::reload() {
+  drop_next();
+  follow_->refused.reset();
+  follow_->note.clear();
+  follow_->shown_look = look_at(impl_->path);
   impl_->drop_list();
   search(std::string());
   return impl_->start_loading();
+}
+
+bool search_session::follow(std::chrono::milliseconds settle) {
+  follower& state = *follow_;
+  if (impl_->path.empty()) return false;
+  const files_look now = look_at(impl_->path);
+  const auto clock_now = std::chrono::steady_clock::now();
+  if (!(now == state.seen)) {
+    state.seen = now;
+    state.seen_since = clock_now;
+  }
+  if (state.next) return swap_in_next(now.list);
+  if (!now.list.exists) {
+    if (impl_->list.stamp().exists) state.note = list_gone_note;
+    return false;
+  }
+  if (state.note == list_gone_note) state.note.clear();
+  const bool list_replaced = !(now.list == impl_->list.stamp());
+  const bool details_came = impl_->list.loaded() && !impl_->list.has_details() &&
+                            !(now.details == state.shown_look.details);
+  if (!list_replaced && !details_came) return false;
+  if (state.refused && *state.refused == now) return false;
+  // Still for `settle`: unchanged across the looks that long, or last
+  // written that long ago (a list renamed into place is whole at once).
+  const bool written_before =
+      std::filesystem::file_time_type::clock::now() - now.list.written >= settle;
+  if (clock_now - state.seen_since < settle && !written_before) return false;
+  state.next = state.make();
+  state.next->path = impl_->path;
+  state.next_look = now;
+  state.next->search(state.query);
+  state.next->set_order(impl_->order);
+  if (!state.next->start_loading()) {
+    state.refused = now;
+    state.note = list_unread_note;
+    drop_next();
+  }
+  return false;
+}
+
+// Swaps in the new list once it is read whole and searched, from the file
+// as it was opened; else keeps the old one.
+bool search_session::swap_in_next(const file_stamp& list_now) {
+  follower& state = *follow_;
+  if (!state.next->searched_whole()) return false;
+  const list_loader& read = state.next->list;
+  if (!read.stopped_reading().empty() || !(list_now == read.stamp())) {
+    state.refused = state.next_look;
+    state.note = list_unread_note;
+    drop_next();
+    return false;
+  }
+  impl_->drop_list();
+  impl_ = std::move(state.next);
+  state.shown_look = state.next_look;
+  state.refused.reset();
+  state.note.clear();
+  return true;
 }
 
 bool search_session::list_changed() const { return impl_->list.changed_on_disk(); }
 
 bool search_session::unicode() const { return toolkit::is_unicode(impl_->list.encoding()); }
 
-unsigned search_session::threads() const { return impl_->pool.threads(); }
-
 void search_session::search(const std::string& query) {
-  impl& self = *impl_;
-  if (self.current) {
-    search_run& stopped = *self.current;
-    self.workers.stop(stopped);
-    const std::size_t run = finished_run(stopped.results);
-    if (run >= stopped.slice_count() && run > 0) {
-      stopped.base.reset();
-      self.previous = self.current;
-    }
-  }
-  self.sorted.reset();
-  auto next = std::make_shared<search_run>(query, self.list.encoding());
-  if (self.previous) next->narrow_from(self.previous, self.list);
-  {
-    std::lock_guard<std::mutex> lock(self.current_mutex);
-    self.current = next;
-  }
-  self.workers.start(next);
+  follow_->query = query;
+  impl_->search(query);
+  if (follow_->next) follow_->next->search(query);
 }
 
-session_status search_session::status() const {
+unsigned search_session::threads() const { return impl_->pool.threads(); }
+
+session_status search_session::status_of_shown() const {
   const impl& self = *impl_;
   session_status now;
   now.loaded = self.list.loaded();
@@ -231,11 +365,19 @@ session_status search_session::status() const {
   return now;
 }
 
+session_status search_session::status() const {
+  session_status now = status_of_shown();
+  const file_stamp& read = impl_->list.stamp();
+  now.written_known = read.exists;
+  now.written = read.written;
+  now.reading_new = follow_->next != nullptr;
+  now.list_note = follow_->note;
+  return now;
+}
+
 void search_session::set_order(engine::entry_order order) {
-  impl_->order = order;
-  impl_->sorted.reset();
-  // Every entry in that order is made at once, for the first answer to come.
-  if (order.by != engine::order_by::list) impl_->index_of(order.by);
+  impl_->set_order(order);
+  if (follow_->next) follow_->next->set_order(order);
 }
 
 engine::entry_order search_session::order() const { return impl_->order; }

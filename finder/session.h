@@ -1,13 +1,16 @@
 // The finder's search session: the arranged list read into the finder's own
 // memory, and each query searched on a pool of threads, narrowed from the
 // previous answer when the query grows and cancelled by the next query. The
-// list on disk may change or go away meanwhile: the session keeps the list it
-// read, tells that it changed, and reads it again when asked. No console in it.
+// list on disk may be replaced meanwhile: the session reads the new one in
+// the background and swaps it in once it is whole, answering from the old one
+// until then; a list gone or unreadable keeps the old one. No console in it.
 #ifndef FINDER_SESSION_H_
 #define FINDER_SESSION_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "engine/entry_order.h"
 #include "engine/thread_starter.h"
 #include "entry.h"
+#include "list_file.h"
 #include "list_read.h"
 
 namespace finder {
@@ -37,6 +41,13 @@ struct session_status {
   // Why the query cannot be answered as typed (a filter that cannot be
   // read, or filters on a list without details); empty when it can.
   std::string query_problem;
+  // The last write time of the list file read, when it was there to read.
+  bool written_known = false;
+  std::filesystem::file_time_type written{};
+  bool reading_new = false;  // a new list on disk is being read, to be swapped in
+  // Why the list shown is not the one on disk (gone, or the new one could
+  // not be read whole); empty when it is, or while the new one is read.
+  std::string list_note;
 };
 
 // Threads: every call below comes from one thread, the session's own (the
@@ -69,6 +80,15 @@ class search_session {
   // True when the file on disk no longer is the one read (its size or time
   // of last change differs, or it is gone). A cheap look, for a timer.
   bool list_changed() const;
+
+  // Looks at the list on disk, for a timer (twice a second): once a new
+  // list has been still for `settle` (unchanged across the looks, or last
+  // written that long ago), starts reading it in the background
+  // with the query and order of the session; once it is read whole and
+  // searched, swaps it in and returns true (the views of matches are then
+  // invalid, as after reload()). A read that fails, or a file that changes
+  // while read, keeps the old list until the file changes again.
+  bool follow(std::chrono::milliseconds settle = std::chrono::milliseconds(1000));
 
   // True when the list is Unicode (its text is UTF-8).
   bool unicode() const;
@@ -112,8 +132,14 @@ class search_session {
   std::vector<entry> matches_in_list_order(std::uint64_t first, std::size_t count,
                                            const order_source& source) const;
 
+  session_status status_of_shown() const;
+  void drop_next();
+  bool swap_in_next(const file_stamp& list_now);
+
   struct impl;
+  struct follower;
   std::unique_ptr<impl> impl_;
+  std::unique_ptr<follower> follow_;
 };
 
 }  // namespace finder

@@ -220,20 +220,40 @@ std::string count_line(const view_state& state) {
   if (order_lacks_details(state) && state.loaded) {
     line += "  No sizes or dates: " + std::string(state.no_details) + ".";
   }
-  if (state.list_changed) line += "  The list on disk changed: F5 reads it again.";
+  if (state.reading_new) line += "  reading the new list...";
+  if (!state.list_note.empty()) line += "  " + std::string(state.list_note);
   if (!state.notice.empty()) line += "  " + std::string(state.notice);
   return line;
 }
 
-// The count line, with the operators' hint at its right end when both fit.
+// Adds `part` to `line` when the line still fits in `columns`.
+void add_if_room(std::string& line, std::string_view part, int columns) {
+  if (text_width(line) + 2 + text_width(part) <= columns) line += "  " + std::string(part);
+}
+
+// The count line, with the list's age and the operators' hint at its right
+// end as far as they fit, the age first.
 std::string count_line_with_hint(const view_state& state, int columns) {
   std::string line = count_line(state);
+  if (state.list_age_seconds >= 0 && !state.reading_new) {
+    add_if_room(line, list_age_text(state.list_age_seconds), columns);
+  }
   const int room = columns - text_width(line) - text_width(operators_hint) - 2;
   if (room >= 0) line += std::string(static_cast<std::size_t>(room) + 2, ' ') + operators_hint;
   return line;
 }
 
 }  // namespace
+
+std::string list_age_text(std::int64_t seconds) {
+  const auto ago = [](std::int64_t count, const char* unit) {
+    return "list of " + std::to_string(count) + " " + unit + (count == 1 ? "" : "s") + " ago";
+  };
+  if (seconds < 60) return "list of just now";
+  if (seconds < 3600) return ago(seconds / 60, "minute");
+  if (seconds < 86400) return ago(seconds / 3600, "hour");
+  return ago(seconds / 86400, "day");
+}
 
 int path_rows(console::terminal_size size) { return std::max(0, size.rows - 2); }
 

@@ -50,7 +50,9 @@ struct view_state {
   std::uint64_t entries = 0;
   std::uint64_t bytes_read = 0;
   bool loaded = false;
-  bool list_changed = false;           // the list on disk is no longer the one shown
+  std::string_view list_note;          // why the list on disk is not the one shown; empty if it is
+  bool reading_new = false;            // a new list on disk is being read, to be swapped in
+  std::int64_t list_age_seconds = -1;  // how long ago the list shown was written; -1: unknown
   std::string_view stopped_reading;    // why the list was read only in part
   std::string_view stopped_searching;  // why the search ended before the list's end
   std::string_view notice;             // how the last action on a path went; empty for none
@@ -97,6 +99,11 @@ shown_path path_with_match(const entry& match);
 // How the count line names an order: "by size, biggest first"; empty for
 // the list's own.
 std::string order_text(engine::entry_order order);
+
+// How the count line tells the age of the list, from how many seconds ago
+// it was written.
+// Example: list_age_text(300) => "list of 5 minutes ago"
+std::string list_age_text(std::int64_t seconds);
 
 // A row's size and date as it shows them at its right, right-aligned in
 // details_columns; blank where the details are unknown.

@@ -198,9 +198,54 @@ TEST(FinderView, TellsHowAnActionWentOnTheCountLine) {
   state.notice = "Copied.";
   // The answer follows the count; the operators' hint may stand at the line's end.
   EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 18), "  2 of 10  Copied.");
-  state.list_changed = true;
-  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 60),
-            "  2 of 10  The list on disk changed: F5 reads it again.  Cop");
+  state.list_note = "The list on disk is gone: the finder keeps the list it read.";
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 76),
+            "  2 of 10  The list on disk is gone: the finder keeps the list it read.  Cop");
+  state.list_note = {};
+  state.reading_new = true;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).substr(0, 43),
+            "  2 of 10  reading the new list...  Copied.");
+}
+
+// The list's age in the largest whole unit, under a minute "just now".
+TEST(FinderView, TellsHowOldTheListIs) {
+  const struct {
+    std::int64_t seconds;
+    const char* text;
+  } cases[] = {
+      {0, "list of just now"},
+      {59, "list of just now"},
+      {60, "list of 1 minute ago"},
+      {300, "list of 5 minutes ago"},
+      {3599, "list of 59 minutes ago"},
+      {3600, "list of 1 hour ago"},
+      {3 * 3600 + 59, "list of 3 hours ago"},
+      {86399, "list of 23 hours ago"},
+      {86400, "list of 1 day ago"},
+      {3 * 86400 + 7, "list of 3 days ago"},
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(finder::list_age_text(row.seconds), row.text) << row.seconds;
+}
+
+// The age stands after the count line's own text, before the operators'
+// hint; a narrow window drops it first, then the hint, and while a new list
+// is read it gives way to that.
+TEST(FinderView, ShowsTheListsAgeWhereTheCountLineHasRoom) {
+  finder::view_state state = example_state(5, 120);
+  state.list_age_seconds = 300;
+  const std::string wide = plain(finder::make_frame(state).rows[1]);
+  EXPECT_EQ(wide.substr(0, 34), "  2 of 10  list of 5 minutes ago  ");
+  EXPECT_NE(wide.find("a b: both"), std::string::npos) << wide;
+  state.size.columns = 32;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]), "  2 of 10  list of 5 minutes ago");
+  state.size.columns = 31;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]), "  2 of 10");
+  state.size.columns = 120;
+  state.reading_new = true;
+  const std::string reading = plain(finder::make_frame(state).rows[1]);
+  EXPECT_EQ(reading.substr(0, 36), "  2 of 10  reading the new list...  ");
+  EXPECT_EQ(reading.find("list of"), std::string::npos) << reading;
 }
 
 // The name shown is the name opened: an 8-bit path shows as the UTF-16 the

@@ -6,9 +6,9 @@
 # leave no file; either way the terminal's settings afterwards equal those before.
 #
 # Also: a query and Enter sent at once act on that query, words and
-# operators included; a paste of tens of KB is answered at once; the list rewritten
-# by the arranger in another window while the finder shows it is kept, paged
-# to its end, told as changed, and read again with F5.
+# operators included; a paste of tens of KB is answered at once; a list
+# renamed over the one shown, or rewritten by the arranger in another window,
+# is read and shown by itself, the query kept.
 #
 # Usage: finder_tmux_test.sh <searcher> <finder> <arranger> [runner...]
 #   runner: what runs the finder, e.g. cmake/wine-run.sh <prefix> for the
@@ -187,30 +187,65 @@ paths_file() {
   awk -v n="$1" -v p="$2" 'BEGIN { for (i = 1; i <= n; i++) printf "C:\\%s\\folder %d\\%s report %05d.txt\r\n", p, i % 17, p, i }'
 }
 
-# The list rewritten by the arranger while the finder shows it, shorter than
-# before: the finder keeps the list it read, pages to its end, tells that
-# the list changed, reads the new one on F5, and Enter answers from it.
-rewritten=$scratch/rewritten
-mkdir "$rewritten"
-paths_file 4000 old >"$rewritten/file.txt"
-(cd "$rewritten" && "${runner[@]}" "$arranger" </dev/null >/dev/null)
-start "$rewritten" " of 4000"
-paths_file 50 new >"$rewritten/file.txt"
-tmux -L "$socket" new-window -d -t finder "cd '$rewritten' && $(printf '%q ' "${runner[@]}" "$arranger") </dev/null >/dev/null; touch '$scratch/arranged'"
+# shows_within <seconds> <text>: until the screen shows it, failing after
+# that long; prints how long it took.
+shows_within() {
+  local from
+  from=$(date +%s%N)
+  for _ in $(seq $(($1 * 10))); do
+    if screen | grep -qF -- "$2"; then
+      echo "  '$2' shown after $((($(date +%s%N) - from) / 1000000)) ms"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the screen did not show '$2' within $1 s"
+}
+
+# The list replaced while the finder shows it with a query, first by a new
+# list renamed over it (as the lister puts one in place), then rewritten in
+# place by the arranger, shorter: the finder reads each by itself, without
+# F5, keeps the query and the selected path and shows the new list's paths
+# within about two seconds; Enter answers from the last list.
+replaced=$scratch/replaced
+mkdir -p "$replaced/next"
+paths_file 4000 old >"$replaced/file.txt"
+(cd "$replaced" && "${runner[@]}" "$arranger" </dev/null >/dev/null)
+paths_file 3000 mid >"$replaced/next/file.txt"
+(cd "$replaced/next" && "${runner[@]}" "$arranger" </dev/null >/dev/null)
+start "$replaced" " of 4000"
+tmux -L "$socket" send-keys -t finder "report 0004"
+waits_for "old report 00040.txt"
+waits_for "list of just now"
+# Natively about two seconds; wine's file times and starting take longer.
+within=3
+[ ${#runner[@]} -eq 0 ] || within=10
+mv "$replaced/next/file_arranged.txt" "$replaced/file_arranged.txt"
+shows_within "$within" "mid report 00040.txt"
+screen | grep -qF "> report 0004" || fail "the query did not stay"
+# A path of the list shown selected, which the next list holds as well.
+keys Down Down
+selected=$(screen | grep '^> C:' || true)
+[ -n "$selected" ] || fail "no path selected"
+{
+  paths_file 50 new
+  paths_file 50 mid
+} >"$replaced/file.txt"
+tmux -L "$socket" new-window -d -t finder "cd '$replaced' && $(printf '%q ' "${runner[@]}" "$arranger") </dev/null >/dev/null; touch '$scratch/arranged'"
 for _ in $(seq 600); do
   [ -f "$scratch/arranged" ] && break
   sleep 0.1
 done
 [ -f "$scratch/arranged" ] || fail "the arranger did not end"
-tmux -L "$socket" send-keys -t finder -N 450 PageDown
-waits_for "old report 04000.txt"
-waits_for "The list on disk changed"
-keys F5
-waits_for "  50 of 50"
-tmux -L "$socket" send-keys -t finder "report 0004" Enter
+shows_within "$within" "new report 0004"
+waits_for "22 of 100"
+screen | grep -qxF -- "$selected" || fail "the selection did not stay on $selected"
+tmux -L "$socket" send-keys -t finder -N 30 Up
+waits_for "22 of 100"
+tmux -L "$socket" send-keys -t finder Enter
 finish 0
-same_as_searcher "$rewritten" "report 0004"
-echo "The list rewritten under it: kept, paged to its end, told, read again with F5"
+same_as_searcher "$replaced" "report 0004"
+echo "The list replaced under it, renamed over and rewritten in place: read by itself, the query and selection kept"
 
 # Memory that runs out while the list is read (its text and the copy of its
 # names alone take more than the finder may have): the view shows the whole
