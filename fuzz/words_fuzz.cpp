@@ -15,6 +15,10 @@
 #include "support/words_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz_support::check_query_search(data, size, engine::search_list_words,
-                                          testing_support::model_words_results);
+  // The search from the query line (the other forms take a query already read).
+  const auto search = [](toolkit::block_reader& list, const std::string& query_line,
+                         const engine::piece_writer& write, std::size_t piece_size) {
+    return engine::search_list_words(list, query_line, write, piece_size);
+  };
+  return fuzz_support::check_query_search(data, size, search, testing_support::model_words_results);
 }
