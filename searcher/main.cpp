@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/standard_output.h"
+#include "console/terminal_text.h"
 #include "engine/command_line.h"
 #include "engine/details_file.h"
 #include "engine/details_stream.h"
@@ -120,7 +121,8 @@ void search_with_details(toolkit::block_reader& list_blocks, const engine::words
 void search_words(toolkit::block_reader& list_blocks, const engine::words_query& query) {
   const std::string problem = query.problem(/*list_has_details=*/true);
   if (!problem.empty()) {
-    report(("Error.  " + problem + ".").c_str());
+    // The problem quotes the query's word, which may hold anything.
+    report(console::terminal_text("Error.  " + problem + ".", query.unicode()).c_str());
   } else if (query.has_filters()) {
     search_with_details(list_blocks, query);
   } else {

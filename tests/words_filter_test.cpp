@@ -25,6 +25,9 @@
 namespace {
 
 using engine::entry_details;
+using testing_support::list_text;
+using testing_support::listed_line;
+using testing_support::records_of;
 using testing_support::shown;
 
 constexpr std::int64_t hour = 3600;
@@ -52,12 +55,6 @@ entry_details file_of(std::uint64_t size, std::int64_t time) {
 entry_details folder_of(std::uint64_t size, std::int64_t time) {
   return entry_details{size, time, true, true};
 }
-
-// One line of an arranged list and the details the details file gives it.
-struct listed_line {
-  std::string line;
-  entry_details details;
-};
 
 const std::vector<listed_line> list_8bit = {
     {"report 2024.xlsx|C:\\work\\report 2024.xlsx",
@@ -141,18 +138,6 @@ details_search_run search_with_details(const std::string& list,
       &run.lines, /*piece_size=*/16));
   std::fclose(in);
   return run;
-}
-
-std::string list_text(const std::vector<listed_line>& lines) {
-  std::string text;
-  for (const listed_line& each : lines) text += each.line + "\n";
-  return text;
-}
-
-std::vector<entry_details> records_of(const std::vector<listed_line>& lines) {
-  std::vector<entry_details> records;
-  for (const listed_line& each : lines) records.push_back(each.details);
-  return records;
 }
 
 struct filter_case {

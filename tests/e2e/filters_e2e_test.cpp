@@ -19,6 +19,9 @@ namespace {
 
 using e2e::native;
 using engine::entry_details;
+using testing_support::list_text;
+using testing_support::listed_line;
+using testing_support::records_of;
 using testing_support::scratch_dir;
 using testing_support::shown;
 
@@ -37,23 +40,6 @@ entry_details file_of(std::uint64_t size, std::int64_t time) {
 }
 entry_details folder_of(std::uint64_t size, std::int64_t time) {
   return entry_details{size, time, true, true};
-}
-
-struct listed_line {
-  std::string line;
-  entry_details details;
-};
-
-std::string list_text(const std::vector<listed_line>& lines) {
-  std::string text;
-  for (const listed_line& each : lines) text += each.line + "\r\n";
-  return text;
-}
-
-std::vector<entry_details> records_of(const std::vector<listed_line>& lines) {
-  std::vector<entry_details> records;
-  for (const listed_line& each : lines) records.push_back(each.details);
-  return records;
 }
 
 const std::vector<listed_line> lines_8bit = {
@@ -75,8 +61,9 @@ const std::vector<listed_line> lines_unicode = {
 void expect_found(const std::vector<listed_line>& lines, bool unicode, const std::string& query,
                   const std::string& found) {
   scratch_dir dir;
-  testing_support::write_list_with_details(
-      dir, "file_arranged.txt", (unicode ? mark : "") + list_text(lines), records_of(lines));
+  testing_support::write_list_with_details(dir, "file_arranged.txt",
+                                           (unicode ? mark : "") + list_text(lines, "\r\n"),
+                                           records_of(lines));
   dir.write("searchquery.txt", query + "\r\n");
   const auto run = e2e::run_searcher(dir, std::string(), {"--words"});
   EXPECT_EQ(run.exit_code, 0);
@@ -111,7 +98,7 @@ TEST(SearcherFilters, FindBySizeDateAndKind) {
 // Without filters a query needs no details file, and finds as always.
 TEST(SearcherFilters, QueriesWithoutFiltersNeedNoDetails) {
   scratch_dir dir;
-  dir.write("file_arranged.txt", list_text(lines_8bit));
+  dir.write("file_arranged.txt", list_text(lines_8bit, "\r\n"));
   dir.write("searchquery.txt", "report\n");
   const auto run = e2e::run_searcher(dir, std::string(), {"--words"});
   EXPECT_EQ(run.output, native("C:\\work\\report 2024.xlsx\nC:\\work\\reports\n"));
@@ -135,7 +122,7 @@ void expect_error(const scratch_dir& dir, const std::string& query, const std::s
 
 TEST(SearcherFilters, TellsAFilterItCannotRead) {
   scratch_dir dir;
-  testing_support::write_list_with_details(dir, "file_arranged.txt", list_text(lines_8bit),
+  testing_support::write_list_with_details(dir, "file_arranged.txt", list_text(lines_8bit, "\r\n"),
                                            records_of(lines_8bit));
   expect_error(
       dir, "report size:1tb|a",
@@ -143,15 +130,19 @@ TEST(SearcherFilters, TellsAFilterItCannotRead) {
   expect_error(dir, "!date:2024-02-30",
                "Error.  'date:2024-02-30' is not a date, such as date:2024, date:>=2024-03, "
                "date:today or date:week.");
+  // A word that would act on a terminal is told as a terminal may be sent it.
+  expect_error(dir, "size:\x1b]0;x\x07",
+               "Error.  'size:?]0;x?' is not a size, such as size:>10mb, size:<1.5gb or "
+               "size:1kb..4kb.");
   // Told before the details are looked for.
   scratch_dir without_details;
-  without_details.write("file_arranged.txt", list_text(lines_8bit));
+  without_details.write("file_arranged.txt", list_text(lines_8bit, "\r\n"));
   expect_error(without_details, "size:",
                "Error.  'size:' is not a size, such as size:>10mb, size:<1.5gb or size:1kb..4kb.");
 }
 
 TEST(SearcherFilters, TellsAListWithoutValidDetails) {
-  const std::string list = list_text(lines_8bit);
+  const std::string list = list_text(lines_8bit, "\r\n");
   const std::string told = "Error.  'file_arranged.txt' has no sizes and dates: run lister.";
   {
     scratch_dir dir;

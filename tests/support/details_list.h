@@ -28,6 +28,27 @@ inline void write_list_with_details(const scratch_dir& dir, const std::string& n
   ASSERT_TRUE(writer.finish(engine::file_details(list_path.c_str())));
 }
 
+// A line of an arranged list and the details the list gives it.
+struct listed_line {
+  std::string line;
+  engine::entry_details details;
+};
+
+// The lines as a list, each ended with `line_break`.
+inline std::string list_text(const std::vector<listed_line>& lines,
+                             const std::string& line_break = "\n") {
+  std::string text;
+  for (const listed_line& each : lines) text += each.line + line_break;
+  return text;
+}
+
+// Their details, line by line.
+inline std::vector<engine::entry_details> records_of(const std::vector<listed_line>& lines) {
+  std::vector<engine::entry_details> records;
+  for (const listed_line& each : lines) records.push_back(each.details);
+  return records;
+}
+
 }  // namespace testing_support
 
 #endif  // TESTS_SUPPORT_DETAILS_LIST_H_
