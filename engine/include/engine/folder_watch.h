@@ -1,0 +1,85 @@
+// Watching folders for changes among their entries: what `lister --watch`
+// learns of the disk between walks. One implementation per platform
+// (src/platform/): inotify on Linux, ReadDirectoryChangesW on Windows.
+#ifndef ENGINE_FOLDER_WATCH_H_
+#define ENGINE_FOLDER_WATCH_H_
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// What watch() made of a folder.
+enum class watch_result {
+  watched,       // its changes will be reported
+  limit_reached, // the system gives no more watches (inotify's limit, handles)
+  not_reported,  // its file system does not report changes made elsewhere
+                 // (SMB/CIFS, NFS, 9p/drvfs, a remote drive): walk it again
+                 // at an interval instead
+  failed,        // it could not be watched (gone, no permission)
+};
+
+// What one wait brought. Paths are native, as given to watch().
+struct folder_changes {
+  // Folders whose own entries changed (one created, deleted, renamed or
+  // moved in or out, written to, its size or time changed), each once; a
+  // watched folder that was itself deleted or moved away is named too.
+  std::vector<std::string> changed;
+  // Watched folders whose events were lost (Windows: ERROR_NOTIFY_ENUM_DIR
+  // or a read of no length): each must be read again with all below it.
+  std::vector<std::string> lost;
+  // Events were lost for every watched folder (inotify's IN_Q_OVERFLOW).
+  bool all_lost = false;
+  bool empty() const { return changed.empty() && lost.empty() && !all_lost; }
+};
+
+class folder_watch {
+ public:
+  // The platform's watcher. Under wine (ntdll's wine_get_version found),
+  // subtrees are not watched (wine reports only a folder's own entries), and
+  // folders are watched one by one up to `wine_folder_limit`.
+  static std::unique_ptr<folder_watch> create();
+
+  virtual ~folder_watch() = default;
+
+  // Whether watch(root, true) reports every change below the root, so
+  // that only roots need watching (Windows outside wine).
+  virtual bool watches_subtrees() const = 0;
+
+  // Starts watching the folder at `native` (Linux: the path's bytes; Windows:
+  // WTF-8): its own entries, and with `subtree` (only where
+  // watches_subtrees()) everything below it. Watching a folder watched
+  // already, or one that another watched path now leads to (a folder moved),
+  // is fine: the watch then reports under `native`.
+  virtual watch_result watch(const std::string& native, bool subtree) = 0;
+
+  // Stops watching `native`; nothing when it is not watched (or its watch
+  // now reports under another path).
+  virtual void unwatch(const std::string& native) = 0;
+
+  // Waits up to `timeout` for changes and adds what came to *changes.
+  // Returns at once when changes are waiting; false when none came (timeout,
+  // or wake()). Uses no CPU while it waits.
+  virtual bool wait(std::chrono::milliseconds timeout, folder_changes* changes) = 0;
+
+  // Ends a wait() at once; safe from another thread and from a signal or
+  // console handler (Ctrl+C).
+  virtual void wake() = 0;
+
+  // How many folders are watched now.
+  virtual std::size_t watched() const = 0;
+};
+
+// How many folders are watched one by one under wine, where each takes a
+// handle and wine runs short of them near 20,000.
+constexpr std::size_t wine_folder_limit = 15000;
+
+// Test seam: when set, the next wait() reports every watched folder as lost
+// (as an overflow does), once.
+void force_lost_events_for_tests();
+
+}  // namespace engine
+
+#endif  // ENGINE_FOLDER_WATCH_H_
