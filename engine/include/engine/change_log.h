@@ -79,8 +79,8 @@ class change_log_reader {
                 std::vector<logged_change>* changes);
 
  private:
-  std::string header_;       // the first line of the log being read
-  std::uint64_t offset_ = 0; // bytes of it read, up to a record's end
+  std::string header_;        // the first line of the log being read
+  std::uint64_t offset_ = 0;  // bytes of it read, up to a record's end
 };
 
 }  // namespace engine

@@ -13,12 +13,12 @@ namespace engine {
 
 // What watch() made of a folder.
 enum class watch_result {
-  watched,       // its changes will be reported
-  limit_reached, // the system gives no more watches (inotify's limit, handles)
-  not_reported,  // its file system does not report changes made elsewhere
-                 // (SMB/CIFS, NFS, 9p/drvfs, a remote drive): walk it again
-                 // at an interval instead
-  failed,        // it could not be watched (gone, no permission)
+  watched,        // its changes will be reported
+  limit_reached,  // the system gives no more watches (inotify's limit, handles)
+  not_reported,   // its file system does not report changes made elsewhere
+                  // (SMB/CIFS, NFS, 9p/drvfs, a remote drive): walk it again
+                  // at an interval instead
+  failed,         // it could not be watched (gone, no permission)
 };
 
 // What one wait brought. Paths are native, as given to watch().
