@@ -60,7 +60,7 @@ tree=$(make_tree "$FILES")
 mkdir -p "$work/native" "$work/native-fresh"
 echo "Native keeper on $tree ..." >&2
 native=$(python3 bench/keeper_probe.py "$tree" "$work/native" "$work/native-fresh" \
-  --count "$COUNT" --idle "$IDLE" --fresh "$lister $tree=C:\\" -- "$lister" --watch "$tree=C:\\")
+  --count "$COUNT" --idle "$IDLE" --fresh "$(printf '%q ' "$lister" "$tree=C:\\")" -- "$lister" --watch "$tree=C:\\")
 echo "$native" >&2
 
 wine_json='{}'
@@ -71,7 +71,7 @@ if [ "$WINDOWS" = 1 ]; then
   windows_tree="Z:$(echo "$wine_tree" | tr / '\\')"
   echo "Keeper under wine on $wine_tree ..." >&2
   wine_json=$(python3 bench/keeper_probe.py "$wine_tree" "$work/wine" "$work/wine-fresh" \
-    --count "$COUNT" --idle "$IDLE" --fresh "${wine_run[*]} $lister_exe $windows_tree" \
+    --count "$COUNT" --idle "$IDLE" --fresh "$(printf '%q ' "${wine_run[@]}" "$lister_exe" "$windows_tree")" \
     -- "${wine_run[@]}" "$lister_exe" --watch "$windows_tree")
   echo "$wine_json" >&2
 fi
