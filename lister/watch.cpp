@@ -114,6 +114,10 @@ class keeper {
          const std::atomic<bool>* interrupted)
       : listing_(std::move(listing)), watch_(watch), interrupted_(interrupted) {}
 
+  // For tests: the first changes told are dropped and reported lost, as an
+  // overflow of the system's queue would.
+  void lose_first_changes() { lose_first_changes_ = true; }
+
   // The first listing, reported as lister reports it; false when it failed.
   bool start() {
     const auto started = clock::now();
@@ -143,6 +147,11 @@ class keeper {
       engine::folder_changes changes;
       if (watch_->wait(time_to_next_deadline(), &changes)) gather(&changes);
       if (interrupted_->load()) break;
+      if (lose_first_changes_ && !changes.empty()) {
+        lose_first_changes_ = false;
+        engine::force_lost_events_for_tests();
+        continue;
+      }
       if (!changes.empty()) take(kept_->apply(changes, &notes_));
       if (!kept_->unwatched().empty() && clock::now() >= next_recheck_) {
         take(kept_->recheck_unwatched(&notes_));
@@ -250,6 +259,7 @@ class keeper {
   keeper_status status_;
   std::vector<std::string> notes_;
   std::deque<applied> recent_;
+  bool lose_first_changes_ = false;
   bool pending_ = false;
   clock::time_point first_pending_;
   clock::time_point last_change_;
@@ -284,7 +294,7 @@ int keep_lists(engine::list_request listing) {
   wake_on_interruption(watch.get());
   keeper keeper(listing, watch.get(), &interrupted);
   if (!keeper.start()) return 1;
-  if (std::getenv("LISTER_TEST_LOSE_EVENTS") != nullptr) engine::force_lost_events_for_tests();
+  if (std::getenv("LISTER_TEST_LOSE_EVENTS") != nullptr) keeper.lose_first_changes();
   keeper.run();
   return 0;
 }
