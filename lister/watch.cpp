@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,7 +146,7 @@ class keeper {
     draw_status();
     while (!interrupted_->load()) {
       engine::folder_changes changes;
-      if (watch_->wait(time_to_next_deadline(), &changes)) gather(&changes);
+      wait_for_changes(&changes);
       if (interrupted_->load()) break;
       if (lose_first_changes_ && !changes.empty()) {
         lose_first_changes_ = false;
@@ -175,6 +176,22 @@ class keeper {
       status_.say("the change log " + engine::change_log_path_for(arranged) +
                   " couldn't be written: running finders learn of changes when the lists are "
                   "written.");
+    }
+  }
+
+  // Waits until changes come (gathered a moment) or the next deadline.
+  void wait_for_changes(engine::folder_changes* changes) {
+    const milliseconds timeout = time_to_next_deadline();
+    const auto waited_from = clock::now();
+    if (watch_->wait(timeout, changes)) {
+      gather(changes);
+    } else if (!interrupted_->load() && watch_->watched() == 0) {
+      // With nothing watched (no inotify at all) a wait may return at once:
+      // the loop must not spin.
+      const auto left = timeout - (clock::now() - waited_from);
+      if (left > milliseconds(50)) {
+        std::this_thread::sleep_for(std::min<clock::duration>(left, seconds(1)));
+      }
     }
   }
 

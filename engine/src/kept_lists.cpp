@@ -65,7 +65,8 @@ std::string lists_folder_below(const std::vector<list_root>& roots,
       fs::absolute(path_of(arranged_path), error).parent_path().lexically_normal();
   if (error) return std::string();
   for (const list_root& root : roots) {
-    const fs::path base = fs::absolute(path_of(root.native), error).lexically_normal();
+    const std::string given = root.native.empty() ? std::string(1, native_separator) : root.native;
+    const fs::path base = fs::absolute(path_of(given), error).lexically_normal();
     if (error) continue;
     const fs::path below = folder.lexically_relative(base);
     if (below.empty() || *below.begin() == "..") continue;
@@ -283,7 +284,7 @@ void kept_lists::update_own_details(const std::string& native) {
   if (is_root(native)) return;
   const std::size_t separator = native.find_last_of(native_separator);
   if (separator == std::string::npos) return;
-  const auto parent = cache_.folders().find(native.substr(0, separator == 0 ? 1 : separator));
+  const auto parent = cache_.folders().find(native.substr(0, separator));
   if (parent == cache_.folders().end()) return;
   const std::string name = native.substr(separator + 1);
   folder_listing& listing = parent->second.listing;
