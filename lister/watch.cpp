@@ -259,8 +259,9 @@ class keeper {
     while (!recent_.empty() && now - recent_.front().when >= counted_window) recent_.pop_front();
     std::uint64_t count = 0;
     for (const applied& batch : recent_) count += batch.count;
-    status_.draw(std::to_string(kept_->entries()) + " entries listed, " + counted(count, "change") +
-                 " in the last minute, lists written at " + written_at_);
+    const std::uint64_t entries = kept_->entries();
+    status_.draw(std::to_string(entries) + (entries == 1 ? " entry" : " entries") + " listed, " +
+                 counted(count, "change") + " in the last minute, lists written at " + written_at_);
   }
 
   struct applied {
