@@ -232,7 +232,8 @@ class keeper {
     if (pending_) next = std::min(next, settle_due());
     if (!kept_->unwatched().empty()) next = std::min(next, next_recheck_);
     if (status_.shown() && !recent_.empty()) {
-      next = std::min(next, recent_.front().when + counted_window);
+      // The count goes down as changes age: redrawn for it once a minute at most.
+      next = std::min(next, std::max(recent_.front().when, counted_at_) + counted_window);
     }
     if (next <= now) return milliseconds(0);
     return std::chrono::duration_cast<milliseconds>(next - now) + milliseconds(1);
@@ -256,6 +257,7 @@ class keeper {
   void draw_status() {
     if (!status_.shown()) return;
     const auto now = clock::now();
+    if (!recent_.empty() && now - recent_.front().when >= counted_window) counted_at_ = now;
     while (!recent_.empty() && now - recent_.front().when >= counted_window) recent_.pop_front();
     std::uint64_t count = 0;
     for (const applied& batch : recent_) count += batch.count;
@@ -283,6 +285,7 @@ class keeper {
   clock::time_point last_change_;
   clock::time_point next_try_;
   clock::time_point next_recheck_;
+  clock::time_point counted_at_;  // when changes last aged out of the count
   std::string written_at_;
 };
 
