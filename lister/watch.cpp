@@ -210,7 +210,7 @@ class keeper {
     if (!pending_) first_pending_ = now;
     pending_ = true;
     last_change_ = now;
-    recent_.push_back({now, changes.size()});
+    if (status_.shown()) recent_.push_back({now, changes.size()});
   }
 
   void say_notes() {
