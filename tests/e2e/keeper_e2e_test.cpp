@@ -72,6 +72,12 @@ const change_case change_cases[] = {
        fs::create_directories(t / "n" / "o" / "p");
        for (const char* file : {"n/1", "n/o/2", "n/o/p/3", "n/o/p/4"}) write_file(t / file, "y");
      }},
+    {"names Windows forbids, written with stand-ins",
+     [](const fs::path& t) {
+       fs::create_directories(t / "a" / "x:y");
+       write_file(t / "a" / "x:y" / "q?.txt", "x");
+       fs::rename(t / "c", t / "c|d");
+     }},
     {"a file's size and date changed",
      [](const fs::path& t) {
        std::ofstream(t / "a" / "b" / "f2", std::ios::app) << "longer";
@@ -169,6 +175,43 @@ TEST(Keeper, TheChangeLogTellsChangesAtOnce) {
   EXPECT_TRUE(has(" made.txt|C:\\a\\made.txt\n")) << file_or_empty(log);
   EXPECT_TRUE(has("\n+5 ")) << file_or_empty(log);
   EXPECT_TRUE(has("\n-f3|C:\\c\\f3\n")) << file_or_empty(log);
+}
+
+// Each record's line is byte for byte the line the arranged list holds once
+// it is written anew, names written with stand-ins included.
+TEST(Keeper, LoggedLinesAreTheArrangedListsLines) {
+  scratch_dir dir;
+  const fs::path tree = dir / "tree", kept = dir / "kept";
+  make_base_tree(tree);
+  fs::create_directories(kept);
+  running_keeper keeper(kept, {root_of(tree)});
+  ASSERT_TRUE(keeper.keeping()) << keeper.said();
+  const ino_t before = arranged_identity(kept);
+  fs::create_directories(tree / "a" / "b" / "new:folder");
+  write_file(tree / "a" / "b" / "new:folder" / "what?.txt", "x");
+  std::string records;
+  ASSERT_TRUE(eventually(
+      [&] {
+        records = file_or_empty(kept / "file_arranged.changes");
+        return records.find("what") != std::string::npos;
+      },
+      std::chrono::seconds(2)))
+      << records;
+  std::vector<std::string> lines;  // of the "+" records
+  for (std::size_t at = records.find("\n+"); at != std::string::npos;
+       at = records.find("\n+", at + 1)) {
+    const std::size_t line_at = records.find(' ', records.find(' ', at) + 1) + 1;
+    lines.push_back(records.substr(line_at, records.find('\n', line_at) - line_at));
+  }
+  ASSERT_EQ(lines.size(), 2u) << records;
+  EXPECT_EQ(lines[1],
+            "what\xEF\x80\xBF.txt|C:\\a\\b\\new\xEF\x80\xBA"
+            "folder\\what\xEF\x80\xBF.txt");
+  ASSERT_TRUE(eventually([&] { return arranged_identity(kept) != before; })) << keeper.said();
+  const std::string arranged = file_or_empty(kept / "file_arranged.txt");
+  for (const std::string& line : lines) {
+    EXPECT_NE(arranged.find("\n" + line + "\n"), std::string::npos) << line << "\n" << arranged;
+  }
 }
 
 // One keeper per lists: a second refuses, and so does a plain lister, which
