@@ -8,6 +8,7 @@ std::string help_text() {
 #ifdef _WIN32
   const char* usage =
       "Usage: lister [FOLDER...]\n"
+      "       lister --watch [FOLDER...]\n"
       "       lister --help | -h | /?\n"
       "       lister --version\n"
       "\n"
@@ -18,6 +19,7 @@ std::string help_text() {
 #else
   const char* usage =
       "Usage: lister FOLDER=WINDOWSNAME...\n"
+      "       lister --watch FOLDER=WINDOWSNAME...\n"
       "       lister --help | -h | /?\n"
       "       lister --version\n"
       "\n"
@@ -34,6 +36,11 @@ std::string help_text() {
          "cannot be read are listed in lister_skipped.txt. The old files are replaced\n"
          "only once the new ones are complete. Exit code 0 when the lists were\n"
          "written, 1 when they were not, 2 for a wrong command line.\n"
+         "\n"
+         "With --watch it then keeps running and keeps the lists in step with the\n"
+         "disk: each change goes at once to file_arranged.changes for running\n"
+         "finders, and the lists are written anew once changes settle. It holds\n"
+         "file_arranged.lock while it runs; Ctrl+C ends it, leaving whole lists.\n"
          "\n" +
          program_info::readme_note;
 }

@@ -6,99 +6,30 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
-#include "engine/command_line.h"
 #include "console/cut_text.h"
-#include "engine/output.h"
 #include "console/status_line.h"
 #include "console/terminal_text.h"
+#include "engine/command_line.h"
+#include "engine/list_lock.h"
+#include "engine/output.h"
 #include "engine/tree_list.h"
 #include "help.h"
+#include "listing_report.h"
 #include "toolkit/decode.h"
 #include "toolkit/text.h"
+#include "watch.h"
 
 namespace {
-
-constexpr char skipped_path[] = "lister_skipped.txt";
-constexpr std::size_t status_width = 79;  // columns of a progress line
-constexpr char lists_kept[] =
-    " The previous file.txt and file_arranged.txt were left as they were.";
 
 // The folders read at once: LISTER_THREADS when set (for tests), else one
 // per core.
 unsigned threads_asked() {
   const char* value = std::getenv("LISTER_THREADS");
   return value == nullptr ? 0 : static_cast<unsigned>(std::strtoul(value, nullptr, 10));
-}
-
-// The last characters of UTF-8 `text`, at most `count` of them, after "..."
-// when some were cut.
-std::string tail(const std::string& text, std::size_t count) {
-  const int room = static_cast<int>(count);
-  if (console::text_room(text, console::one_per_character) <= room) return text;
-  return console::cut_front(text, room, console::one_per_character);
-}
-
-std::string progress_line(const engine::list_progress& progress, double seconds) {
-  const auto rate = static_cast<unsigned long long>(seconds > 0 ? progress.files / seconds : 0);
-  std::string line = std::to_string(progress.folders) + " folders, " +
-                     std::to_string(progress.files) + " files, " + std::to_string(rate) +
-                     " files/s, reading ";
-  const std::size_t room = line.size() < status_width - 10 ? status_width - 3 - line.size() : 10;
-  line += tail(console::terminal_text(progress.current_folder, /*unicode=*/true), room);
-  return line;
-}
-
-// A message that names a folder, as standard error may take it: on a
-// terminal, with no character in it that would act on the terminal.
-std::string shown_message(const std::string& text) {
-  return console::status_is_terminal() ? console::terminal_text(text, /*unicode=*/true) : text;
-}
-
-// Erases a progress line of `width` columns.
-void clear_status() { console::write_status("\r" + std::string(status_width, ' ') + "\r"); }
-
-// Writes the paths of the folders that could not be read, one a line, as the
-// lists are written; or takes away an old such file when there are none.
-bool write_skipped(const std::vector<std::string>& folders) {
-  if (folders.empty()) {
-    std::remove(skipped_path);
-    return true;
-  }
-  std::FILE* file = engine::open_output_file(skipped_path);
-  if (file == nullptr) return false;
-  std::string text(toolkit::utf8_mark);
-  for (const std::string& folder : folders) text.append(folder).append(engine::line_end);
-  const bool written = engine::write_piece(file, text.data(), text.size());
-  return (std::fclose(file) == 0) && written;
-}
-
-// "1 file", "2 files".
-std::string counted(std::uint64_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string summary(const engine::list_outcome& outcome, double seconds) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%.1f", seconds);
-  std::string line = "Listed " + counted(outcome.files, "file") + " and " +
-                     counted(outcome.folders, "folder") +
-                     " into file.txt and file_arranged.txt in " + time + " seconds.";
-  if (!outcome.unreadable.empty()) {
-    line += " " + counted(outcome.unreadable.size(), "folder") +
-            " could not be read: their paths are in " + skipped_path + ".";
-  }
-  if (outcome.renamed != 0) {
-    line += " " + counted(outcome.renamed, "name") +
-            " with characters Windows forbids (\\ : * ? \" < > |) written with WSL's stand-ins "
-            "(U+F000 plus the character).";
-  }
-  if (outcome.left_out != 0) {
-    line += " " + counted(outcome.left_out, "name") + " with a line break left out.";
-  }
-  return line + "\n";
 }
 
 int finish(int code) {
@@ -109,46 +40,42 @@ int finish(int code) {
   return code;
 }
 
+// Takes "--watch" away from the arguments; true when it was the first.
+bool take_watch_option(int* argc, char** argv) {
+  if (*argc < 2 || std::strcmp(argv[1], "--watch") != 0) return false;
+  for (int i = 1; i + 1 < *argc; ++i) argv[i] = argv[i + 1];
+  --*argc;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (engine::answered_help_or_version(argc, argv, "lister", lister::help_text, std::cout)) {
     return 0;
   }
+  const bool keep = take_watch_option(&argc, argv);
   engine::list_request listing;
   std::string error;
   if (!engine::list_roots_from_arguments(argc, argv, &listing.roots, &error)) {
-    console::write_status("lister: " + shown_message(error) + "\nTry 'lister --help'.\n");
+    console::write_status("lister: " + lister::shown_message(error) + "\nTry 'lister --help'.\n");
     return finish(2);
+  }
+  listing.threads = threads_asked();
+  if (keep) return finish(lister::keep_lists(listing));
+  const std::string keeper = engine::lock_holder(engine::lock_path_for(listing.arranged_path));
+  if (!keeper.empty()) {
+    console::write_status("lister: the lists here are kept by " + lister::shown_message(keeper) +
+                          ": they are current; stop it to list anew.\n");
+    return finish(1);
   }
   std::atomic<bool> interrupted{false};
   // A second Ctrl+C ends the lister at once, with the same words.
   engine::catch_interruptions(&interrupted,
-                              std::string("\nlister: interrupted.") + lists_kept + "\n");
+                              std::string("\nlister: interrupted.") + lister::lists_kept + "\n");
   listing.cancel = &interrupted;
-  listing.threads = threads_asked();
   const auto start = std::chrono::steady_clock::now();
-  const auto seconds_since_start = [&start] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  const bool show_progress = console::status_is_terminal();
-  if (show_progress) {
-    listing.on_progress = [&](const engine::list_progress& progress) {
-      clear_status();
-      console::write_status(progress_line(progress, seconds_since_start()));
-    };
-  }
+  lister::show_progress(&listing, start);
   const engine::list_outcome outcome = engine::list_trees(listing);
-  if (show_progress) clear_status();
-  if (!outcome.written) {
-    const std::string why = outcome.interrupted ? std::string("interrupted.") : outcome.error;
-    console::write_status("lister: " + shown_message(why) +
-                         (outcome.old_lists_kept ? lists_kept : "") + "\n");
-    return finish(1);
-  }
-  if (!write_skipped(outcome.unreadable)) {
-    console::write_status(std::string("lister: ") + skipped_path + " couldn't be written.\n");
-  }
-  console::write_status(summary(outcome, seconds_since_start()));
-  return finish(0);
+  return finish(lister::report_listing(outcome, start) ? 0 : 1);
 }

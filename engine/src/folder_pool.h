@@ -22,6 +22,7 @@ namespace engine {
 struct folder_node {
   folder_place place;
   std::string written;
+  std::string native;  // its full native path, kept only for a walk with a cache
   volume_id parent_volume = 0;
   std::uint64_t line = 0;  // its own line in the lists, below a root
   // Set by the reader that read it, before `done`.

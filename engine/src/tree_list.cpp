@@ -15,6 +15,7 @@
 #include "engine/details_file.h"
 #include "engine/file_details.h"
 #include "engine/file_replace.h"
+#include "engine/folder_cache.h"
 #include "engine/list_pair.h"
 #include "engine/output.h"
 #include "engine/thread_pool.h"
@@ -115,14 +116,10 @@ class own_files {
   std::vector<file_identity> identities_;
 };
 
-// Reads one folder into `node`: its entries sorted (the lists' own files
-// left out), a node for each subfolder the walk enters.
-void read_node(folder_node* node, folder_listing* scratch, const own_files& own) {
-  volume_id volume = 0;
-  folder_place below;
-  node->status = read_folder(node->place, node->parent_volume, scratch, &volume, &below);
-  node->place.from.reset();  // lets go of the folder it was opened from
-  if (node->status != folder_status::read) return;
+// Sorts the entries read into `scratch` into `kept` in listing order, the
+// lists' own files left out, their names kept compactly.
+void sort_listing(folder_listing* scratch, const folder_place& below, const own_files& own,
+                  folder_listing* kept) {
   const char* names = scratch->names.data();
   std::vector<folder_entry>& entries = scratch->entries;
   entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -142,29 +139,72 @@ void read_node(folder_node* node, folder_listing* scratch, const own_files& own)
     }
     return name_before(names + a.native_at, a.native_size, names + b.native_at, b.native_size);
   });
-  // Keep the names compactly, in order.
-  folder_listing& kept = node->listing;
-  kept.names.reserve(scratch->names.size());
-  kept.entries.reserve(entries.size());
+  kept->clear();
+  kept->names.reserve(scratch->names.size());
+  kept->entries.reserve(entries.size());
   for (const folder_entry& entry : entries) {
-    const char* name = names + entry.name_at;
-    const char* native_name = names + entry.native_at;
     folder_entry copy = entry;
-    copy.name_at = static_cast<std::uint32_t>(kept.names.size());
-    kept.names.append(name, entry.name_size);
+    copy.name_at = static_cast<std::uint32_t>(kept->names.size());
+    kept->names.append(names + entry.name_at, entry.name_size);
     copy.native_at = copy.name_at;
     if (entry.renamed()) {
-      copy.native_at = static_cast<std::uint32_t>(kept.names.size());
-      kept.names.append(native_name, entry.native_size);
+      copy.native_at = static_cast<std::uint32_t>(kept->names.size());
+      kept->names.append(names + entry.native_at, entry.native_size);
     }
-    kept.entries.push_back(copy);
+    kept->entries.push_back(copy);
+  }
+}
+
+// Gives `node` a node for each subfolder of its listing the walk enters,
+// found from `below`.
+void add_subfolders(folder_node* node, const folder_place& below, volume_id volume,
+                    bool with_native) {
+  const folder_listing& kept = node->listing;
+  for (const folder_entry& entry : kept.entries) {
+    const char* name = kept.names.data() + entry.name_at;
+    const char* native_name = kept.names.data() + entry.native_at;
     if (!entry.enter || unwritable_name(name, entry.name_size)) continue;
     auto subfolder = std::make_unique<folder_node>();
     subfolder->place = subfolder_place(below, native_name, entry.native_size);
     subfolder->written.reserve(node->written.size() + 1 + entry.name_size);
     subfolder->written.append(node->written).append(1, '\\').append(name, entry.name_size);
+    if (with_native) subfolder->native = native_child(node->native, native_name, entry.native_size);
     subfolder->parent_volume = volume;
     node->subfolders.push_back(std::move(subfolder));
+  }
+}
+
+// Takes `node` from the cache when it holds it; true then. Its subfolders
+// are found by their full paths.
+bool take_cached(folder_node* node, const folder_cache& cache) {
+  cached_folder folder;
+  if (!cache.find(node->native, &folder)) return false;
+  node->status = folder.status;
+  node->listing = std::move(folder.listing);
+  node->place.from.reset();
+  if (node->status == folder_status::read) {
+    add_subfolders(node, folder_place{nullptr, node->native}, folder.volume, true);
+  }
+  return true;
+}
+
+// Reads one folder into `node`: its entries sorted (the lists' own files
+// left out), a node for each subfolder the walk enters. With a cache, from
+// it when it holds the folder, else read and kept there.
+void read_node(folder_node* node, folder_listing* scratch, const own_files& own,
+               folder_cache* cache) {
+  if (cache != nullptr && take_cached(node, *cache)) return;
+  volume_id volume = 0;
+  folder_place below;
+  node->status = read_folder(node->place, node->parent_volume, scratch, &volume, &below);
+  node->place.from.reset();  // lets go of the folder it was opened from
+  if (node->status == folder_status::read) {
+    sort_listing(scratch, below, own, &node->listing);
+    add_subfolders(node, below, volume, cache != nullptr);
+  }
+  if (cache != nullptr) {
+    cache->keep(node->native,
+                {node->status, volume, node->parent_volume, node->written, node->listing});
   }
 }
 
@@ -347,12 +387,14 @@ bool walk_roots(const list_request& request, const own_files& own, list_writer* 
     auto node = std::make_unique<folder_node>();
     node->place.path = root.native;
     node->written = root.written;
+    if (request.cache != nullptr) node->native = root.native;
     roots.push_back(std::move(node));
   }
   const thread_starter start = request.start_thread ? request.start_thread : start_thread;
-  folder_pool pool(
-      thread_count(request.threads), start,
-      [&own](folder_node* node, folder_listing* scratch) { read_node(node, scratch, own); });
+  folder_pool pool(thread_count(request.threads), start,
+                   [&own, &request](folder_node* node, folder_listing* scratch) {
+                     read_node(node, scratch, own, request.cache);
+                   });
   tree_writer writer(request, &pool, lines, details, outcome);
   for (auto& root : roots) {
     pool.add(root.get());
@@ -438,6 +480,30 @@ list_outcome list_trees(const list_request& request) {
     outcome.interrupted = true;
   }
   return outcome;
+}
+
+std::string native_child(const std::string& folder, const char* name, std::size_t size) {
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  std::string path;
+  path.reserve(folder.size() + 1 + size);
+  path.append(folder);
+  if (path.empty() || path.back() != separator) path.append(1, separator);
+  return path.append(name, size);
+}
+
+folder_status read_listing(const std::string& native, volume_id parent_volume,
+                           folder_listing* listing, volume_id* volume) {
+  folder_listing scratch;
+  folder_place below;
+  const folder_status status =
+      read_folder(folder_place{nullptr, native}, parent_volume, &scratch, volume, &below);
+  listing->clear();
+  if (status == folder_status::read) sort_listing(&scratch, below, own_files(), listing);
+  return status;
 }
 
 }  // namespace engine

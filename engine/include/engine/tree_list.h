@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class folder_cache;
+
 // Whether name `a` sorts before name `b` in a listing: character by
 // character, the letters a-z compare as A-Z and every other character as
 // its simple case folding (case_fold.h), by code point, a byte that is not
@@ -61,6 +63,9 @@ struct list_request {
   // and the walk goes on with the threads it got, down to the calling thread
   // alone.
   thread_starter start_thread;
+  // Folders known already (folder_cache.h): taken from it rather than read,
+  // and each folder read is kept in it. None when null.
+  folder_cache* cache = nullptr;
 };
 
 // Lists every folder and file below each root, the roots themselves left

@@ -169,7 +169,9 @@ bool list_roots_from_arguments(int, char**, std::vector<list_root>* roots, std::
     *error = "the command line couldn't be read.";
     return false;
   }
-  for (int i = 1; i < count; ++i) {
+  // The keeper's option comes first, and names no folder.
+  const int first = count > 1 && std::wcscmp(arguments[1], L"--watch") == 0 ? 2 : 1;
+  for (int i = first; i < count; ++i) {
     const DWORD needed = GetFullPathNameW(arguments[i], 0, nullptr, nullptr);
     std::wstring full(needed, L'\0');
     const DWORD got = needed == 0 ? 0 : GetFullPathNameW(arguments[i], needed, &full[0], nullptr);
@@ -185,7 +187,7 @@ bool list_roots_from_arguments(int, char**, std::vector<list_root>* roots, std::
     roots->push_back({written, written});
   }
   LocalFree(arguments);
-  if (count > 1) return true;
+  if (count > first) return true;
   *roots = fixed_drive_roots();
   if (roots->empty()) {
     *error = "this computer has no fixed local drive to list.";
