@@ -58,15 +58,17 @@ std::wstring unprefixed(const std::wstring& path) {
   return path;
 }
 
-// Whether the folder at the full path `path` lies on a network drive, whose
-// server does not tell of changes made by others.
-bool on_remote_drive(const std::wstring& path) {
+// The root of the drive or share the folder at the full path `path` lies
+// on: a drive letter's root as it stands; "" when unknown.
+std::wstring volume_root(const std::wstring& path) {
   const std::wstring plain = unprefixed(path);
+  if (plain.size() >= 2 && plain[1] == L':') return plain.substr(0, 2) + L"\\";
   std::wstring volume(plain.size() + 2, L'\0');
   if (!GetVolumePathNameW(plain.c_str(), &volume[0], static_cast<DWORD>(volume.size()))) {
-    return false;
+    return L"";
   }
-  return GetDriveTypeW(volume.c_str()) == DRIVE_REMOTE;
+  volume.resize(volume.find(L'\0'));
+  return volume;
 }
 
 // Whether CreateFileW failed for want of handles or memory.
@@ -266,6 +268,19 @@ class windows_folder_watch : public folder_watch {
   std::size_t watched() const override { return watches_.size(); }
 
  private:
+  // Whether the folder at the full path `path` lies on a network drive,
+  // whose server does not tell of changes made by others. Each drive's type
+  // is asked once: under wine the question takes a millisecond.
+  bool on_remote_drive(const std::wstring& path) {
+    const std::wstring root = volume_root(path);
+    if (root.empty()) return false;
+    const auto known = remote_roots_.find(root);
+    if (known != remote_roots_.end()) return known->second;
+    const bool remote = GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
+    remote_roots_.emplace(root, remote);
+    return remote;
+  }
+
   static DWORD clamped_milliseconds(std::chrono::milliseconds timeout) {
     if (timeout.count() <= 0) return 0;
     return static_cast<DWORD>(std::min<long long>(timeout.count(), INFINITE - 1));
@@ -400,6 +415,7 @@ class windows_folder_watch : public folder_watch {
   std::map<ULONG_PTR, std::unique_ptr<open_folder>> open_;  // by key, closing ones too
   std::map<std::string, ULONG_PTR> watches_;                // folder -> key of its watch
   std::map<std::string, ULONG_PTR> guards_;                 // parent of roots -> key of its guard
+  std::map<std::wstring, bool> remote_roots_;               // drive or share root -> whether remote
 };
 
 }  // namespace
