@@ -72,6 +72,7 @@ if [ "$WINDOWS" = 1 ]; then
   echo "Keeper under wine on $wine_tree ..." >&2
   wine_json=$(python3 bench/keeper_probe.py "$wine_tree" "$work/wine" "$work/wine-fresh" \
     --count "$COUNT" --idle "$IDLE" --fresh "$(printf '%q ' "${wine_run[@]}" "$lister_exe" "$windows_tree")" \
+    --wineprefix "$(realpath -m "$work/wineprefix")" \
     -- "${wine_run[@]}" "$lister_exe" --watch "$windows_tree")
   echo "$wine_json" >&2
 fi

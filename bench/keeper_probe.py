@@ -69,28 +69,37 @@ def memory_kb(pid, key):
     return 0
 
 
-def keeper_pids(root_pid):
-    """The keeper and the processes it started (wine starts several)."""
-    pids = [root_pid]
+def keeper_pids(root_pid, prefix):
+    """The keeper and the processes it started; under wine (PREFIX given)
+    every process of that prefix, its wineserver included."""
+    children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            with open(f"/proc/{entry}/cmdline", "rb") as cmd:
-                text = cmd.read()
-        except OSError:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            children.setdefault(parent, []).append(int(entry))
+            if prefix:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if f"WINEPREFIX={prefix}".encode() in environ.read().split(b"\0"):
+                        children.setdefault(-1, []).append(int(entry))
+        except (OSError, ValueError):
             continue
-        keeper = b"lister" in text and b"--watch" in text
-        if (keeper or b"wineserver" in text) and int(entry) != root_pid:
-            pids.append(int(entry))
-    return pids
+    found, waiting = set(children.get(-1, [])), [root_pid]
+    while waiting:
+        pid = waiting.pop()
+        if pid not in found:
+            found.add(pid)
+        waiting.extend(c for c in children.get(pid, []) if c not in found)
+    return sorted(found)
 
 
 def folders_of(tree, wanted):
     found = []
     for place, subfolders, _ in os.walk(tree):
-        subfolders[:] = [s for s in subfolders if s.isascii() and not s.startswith(".")]
-        if place.isascii() and len(place) < 200:
+        subfolders[:] = [s for s in subfolders if not s.startswith(".")]
+        if len(place) < 200 and not os.path.islink(place):
             found.append(place)
         if len(found) >= wanted * 20:
             break
@@ -132,6 +141,7 @@ def main():
     parser.add_argument("--idle", type=float, default=60)
     parser.add_argument("--fresh", default="")
     parser.add_argument("--start-timeout", type=float, default=600)
+    parser.add_argument("--wineprefix", default="")
     options = parser.parse_args(args[:split])
     log_path = os.path.join(options.lists, "file_arranged.changes")
     results = {}
@@ -192,7 +202,7 @@ def main():
 
         # Idle.
         time.sleep(35)  # past the settle and the rewrite of the burst
-        pids = keeper_pids(keeper.pid)
+        pids = keeper_pids(keeper.pid, options.wineprefix)
         before = sum(cpu_seconds(p) for p in pids)
         time.sleep(options.idle)
         after = sum(cpu_seconds(p) for p in pids)
