@@ -82,17 +82,21 @@ class keeper_status {
 
   bool shown() const { return shown_; }
 
+  // Draws `text` (ASCII), cut to the terminal's width as it is now, so that
+  // it never wraps onto a line of its own.
   void draw(const std::string& text) {
-    if (!shown_ || text == drawn_) return;
-    std::string line = text.substr(0, status_width);
-    line.resize(status_width, ' ');
+    const std::size_t width = line_width();
+    if (!shown_ || (text == drawn_ && width == drawn_width_)) return;
+    std::string line = text.substr(0, width);
+    line.resize(std::max(width, drawn_width_), ' ');
     console::write_status("\r" + line + "\r");
     drawn_ = text;
+    drawn_width_ = width;
   }
 
   // A line of its own, the status line drawn again after it.
   void say(const std::string& message) {
-    if (shown_ && !drawn_.empty()) clear_status();
+    if (shown_ && !drawn_.empty()) clear();
     console::write_status("lister: " + shown_message(message) + "\n");
     const std::string again = drawn_;
     drawn_.clear();
@@ -100,13 +104,25 @@ class keeper_status {
   }
 
   void leave() {
-    if (shown_ && !drawn_.empty()) clear_status();
+    if (shown_ && !drawn_.empty()) clear();
     drawn_.clear();
   }
 
  private:
+  static std::size_t line_width() {
+    const int columns = console::status_columns();
+    return columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
+  }
+
+  void clear() {
+    const std::size_t width = std::min(drawn_width_, line_width());
+    console::write_status("\r" + std::string(width, ' ') + "\r");
+    drawn_width_ = 0;
+  }
+
   bool shown_;
   std::string drawn_;
+  std::size_t drawn_width_ = 0;
 };
 
 class keeper {

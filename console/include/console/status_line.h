@@ -12,6 +12,10 @@ namespace console {
 // may be redrawn.
 bool status_is_terminal();
 
+// The columns of the terminal or console standard error shows; 80 when it
+// cannot be told.
+int status_columns();
+
 // Writes UTF-8 `text` to standard error (through the console's Unicode
 // output on a Windows console, so that every name reads right).
 void write_status(const std::string& text);

@@ -25,6 +25,13 @@ bool console_is_own() {
 
 bool status_is_terminal() { return stderr_console(); }
 
+int status_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) == 0) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
+
 void write_status(const std::string& text) {
   if (stderr_console()) {
     std::wstring wide;
