@@ -84,6 +84,8 @@ struct query_line {
 // whether the new list read meanwhile is ready to be swapped in.
 constexpr int list_watch_ms = 500;
 constexpr int new_list_watch_ms = 100;
+// How often it reads what a keeper logged of the changes to the list.
+constexpr int changes_watch_ms = 250;
 
 // How far the matches of a new list are looked through for the path that
 // was selected in the old one.
@@ -158,6 +160,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
   std::uint64_t top = 0;  // the match on the first row of paths
   std::optional<frame> shown;
   auto last_look = std::chrono::steady_clock::now();
+  auto last_changes_look = last_look;
   std::string notice;  // how the last action on a path went, until the next key
   for (;;) {
     const console::terminal_size size = screen.size();
@@ -182,6 +185,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     state.list_note = status.list_note;
     state.reading_new = status.reading_new;
     state.list_age_seconds = list_age_seconds(status);
+    state.kept_current = status.kept_current;
     state.stopped_reading = status.stopped_reading;
     state.stopped_searching = status.stopped_searching;
     state.notice = notice;
@@ -208,7 +212,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     const bool ended = status.complete || !status.stopped_searching.empty();
     const bool busy = !(ended && status.loaded);
     const int watch_ms = status.reading_new ? new_list_watch_ms : list_watch_ms;
-    int timeout = busy ? busy_redraw_ms : watch_ms;
+    int timeout = busy ? busy_redraw_ms : std::min(watch_ms, changes_watch_ms);
     bool edited = false;  // the query changed since its last search started
     const auto search_edited = [&] {
       if (edited) session.search(query.text);
@@ -250,6 +254,10 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     }
     search_edited();
     const auto now = std::chrono::steady_clock::now();
+    if (now - last_changes_look >= std::chrono::milliseconds(changes_watch_ms)) {
+      last_changes_look = now;
+      session.follow_changes();
+    }
     if (now - last_look < std::chrono::milliseconds(watch_ms)) continue;
     last_look = now;
     // The views of the old list's matches end with the swap: the selected
