@@ -44,7 +44,6 @@ class list_loader {
 
   // Stops reading and indexing soon, for the list to be dropped: any thread.
   void begin_closing() { closing_ = true; }
-  const std::atomic<bool>& closing_flag() const { return closing_; }
 
   // Drops the list, once the pool has run every task it was handed: the
   // loader holds no list again. From the session's thread.

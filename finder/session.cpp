@@ -28,6 +28,7 @@ constexpr char search_memory_note[] =
 struct order_slot {
   std::atomic<bool> started{false};
   std::atomic<bool> made{false};
+  std::atomic<bool> dropped{false};    // no longer wanted: its sort ends early
   std::unique_ptr<entry_index> index;  // once made
 };
 
@@ -84,6 +85,7 @@ struct search_session::impl {
   // came, and as the searches read them (null while there are none).
   engine::change_log_reader log;
   change_set applied;
+  bool changes_unshown = false;  // applied, but memory ran out to show them
   std::shared_ptr<const list_changes> changes;
 
   engine::entry_order order;
@@ -135,7 +137,10 @@ std::uint64_t search_session::impl::entries_shown() const {
 }
 
 void search_session::impl::drop_orders() {
-  for (std::shared_ptr<order_slot>& slot : orders) slot = std::make_shared<order_slot>();
+  for (std::shared_ptr<order_slot>& slot : orders) {
+    if (slot) slot->dropped = true;
+    slot = std::make_shared<order_slot>();
+  }
 }
 
 // Reads what the log added and, when it changed the list, searches `query`
@@ -143,11 +148,10 @@ void search_session::impl::drop_orders() {
 bool search_session::impl::take_changes(const std::string& query) {
   if (path.empty() || !list.loaded()) return false;
   std::vector<engine::logged_change> records;
-  if (!log.read_new(engine::change_log_path_for(path), list.listed(), &records) ||
-      records.empty()) {
-    return false;
-  }
+  const bool read = log.read_new(engine::change_log_path_for(path), list.listed(), &records);
+  if (!(read && !records.empty()) && !changes_unshown) return false;
   applied.apply(records);
+  changes_unshown = true;
   std::shared_ptr<const list_changes> made;
   try {
     const std::size_t chunks = list.published();
@@ -157,6 +161,7 @@ bool search_session::impl::take_changes(const std::string& query) {
   } catch (const std::bad_alloc&) {
     return false;  // the list stays as it was shown; the next look tries again
   }
+  changes_unshown = false;
   if (current) workers.stop(*current);
   previous.reset();
   changes = std::move(made);
@@ -174,7 +179,7 @@ const entry_index* search_session::impl::index_of(engine::order_by by) {
   if (slot->made.load()) return slot->index.get();
   if (!list.loaded() || slot->started.exchange(true)) return nullptr;
   order_source all = source();
-  all.cancelled = &list.closing_flag();  // a list dropped ends the sort
+  all.cancelled = &slot->dropped;  // a list dropped, or changed, ends the sort
   hand_over(pool, [this, slot, by, all] {
     try {
       slot->index = index_entries(by, all);
@@ -209,6 +214,8 @@ sorted_answer* search_session::impl::sorted_now() {
 
 void search_session::impl::drop_list() {
   list.begin_closing();
+  sorted.reset();
+  drop_orders();
   if (current) workers.stop(*current);
   pool.wait_idle();
   {
@@ -217,9 +224,9 @@ void search_session::impl::drop_list() {
   }
   previous.reset();
   sorted.reset();
-  drop_orders();
   log = engine::change_log_reader();
   applied = change_set();
+  changes_unshown = false;
   changes.reset();
   list.clear();
 }
