@@ -69,6 +69,13 @@ std::string results_of(finder::search_session& session, const in_scratch_dir& he
   return here.dir().read("results.txt");
 }
 
+// The same, its line ends as LF on every platform.
+std::string results_lf(finder::search_session& session, const in_scratch_dir& here) {
+  std::string results = results_of(session, here);
+  results.erase(std::remove(results.begin(), results.end(), '\r'), results.end());
+  return results;
+}
+
 std::vector<std::string> paths_shown(finder::search_session& session) {
   session.wait();
   std::vector<std::string> paths;
@@ -111,7 +118,7 @@ TEST_F(FinderSessionChanges, ShowsACreatedEntryWithinOneLookAtTheLog) {
   EXPECT_EQ(session.status().found, 3u);
   EXPECT_FALSE(session.follow_changes()) << "nothing new";
   // The answer Enter writes holds it too, and a new query finds it.
-  EXPECT_EQ(results_of(session, here),
+  EXPECT_EQ(results_lf(session, here),
             "C:\\d\\report.txt\nC:\\d\\report.pdf\nC:\\e\\report 2.doc\n");
   session.search("2.doc");
   EXPECT_EQ(paths_shown(session), std::vector<std::string>{"C:\\e\\report 2.doc"});
@@ -119,6 +126,7 @@ TEST_F(FinderSessionChanges, ShowsACreatedEntryWithinOneLookAtTheLog) {
 
 TEST_F(FinderSessionChanges, DropsADeletedEntryFromTheAnswerTheCountAndTheResults) {
   session.search("");
+  session.wait();
   EXPECT_EQ(session.status().found, 4u);
   append_log(gone("notes.txt|C:\\d\\notes.txt"));
   EXPECT_TRUE(session.follow_changes());
@@ -126,7 +134,7 @@ TEST_F(FinderSessionChanges, DropsADeletedEntryFromTheAnswerTheCountAndTheResult
       paths_shown(session),
       (std::vector<std::string>{"C:\\d\\report.txt", "C:\\d\\report.pdf", "C:\\d\\zebra.txt"}));
   EXPECT_EQ(session.status().found, 3u);
-  EXPECT_EQ(results_of(session, here), "C:\\d\\report.txt\nC:\\d\\report.pdf\nC:\\d\\zebra.txt\n");
+  EXPECT_EQ(results_lf(session, here), "C:\\d\\report.txt\nC:\\d\\report.pdf\nC:\\d\\zebra.txt\n");
   // Created, then deleted again: never shown.
   append_log(added("new.txt|C:\\d\\new.txt", file_of(1)) + gone("new.txt|C:\\d\\new.txt"));
   EXPECT_TRUE(session.follow_changes());
@@ -143,6 +151,7 @@ TEST_F(FinderSessionChanges, ShowsAnEntryWithItsNewDetailsOnce) {
   append_log(added("notes.txt|C:\\d\\notes.txt", file_of(5000000)));
   EXPECT_TRUE(session.follow_changes());
   session.search("notes");
+  session.wait();
   const std::vector<finder::entry> shown = session.matches(0, 10);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].details.size, 5000000u);
@@ -153,6 +162,7 @@ TEST_F(FinderSessionChanges, ShowsAnEntryWithItsNewDetailsOnce) {
   EXPECT_TRUE(session.follow_changes());
   EXPECT_TRUE(paths_shown(session).empty());
   session.search("notes");
+  session.wait();
   ASSERT_EQ(session.matches(0, 10).size(), 1u);
   EXPECT_EQ(session.matches(0, 10)[0].details.size, 10u);
 }
