@@ -64,6 +64,16 @@ bool list_changes::hides(const chunk& held, std::uint32_t index) const {
   return hidden_entries.count(key) != 0;
 }
 
+void list_changes::count_hidden(const std::vector<const chunk*>& chunks) const {
+  std::uint64_t hidden = 0;
+  for (const chunk* held : chunks) {
+    for (std::size_t i = 0; i < held->count(); ++i) {
+      if (hides(*held, static_cast<std::uint32_t>(i))) ++hidden;
+    }
+  }
+  hidden_listed = hidden;
+}
+
 void change_set::apply(const std::vector<engine::logged_change>& records) {
   for (const engine::logged_change& record : records) {
     if (!parts_of(record.line).has_path()) continue;

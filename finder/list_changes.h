@@ -6,6 +6,7 @@
 #ifndef FINDER_LIST_CHANGES_H_
 #define FINDER_LIST_CHANGES_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,8 +34,14 @@ struct list_changes {
   // A bit per hash of the names of those entries, for a quick "no".
   std::vector<std::uint64_t> hidden_name_bits;
 
+  // How many of the list's own entries are not shown, once counted on the
+  // pool (0 until then): for the count of the entries shown.
+  mutable std::atomic<std::uint64_t> hidden_listed{0};
+
   // True when the list's entry numbered `index` in `held` is not shown.
   bool hides(const chunk& held, std::uint32_t index) const;
+  // Counts the entries of `chunks` it hides into hidden_listed.
+  void count_hidden(const std::vector<const chunk*>& chunks) const;
   bool hides_any() const { return !hidden_entries.empty(); }
   std::uint64_t added_count() const { return added ? added->count() : 0; }
 };

@@ -133,7 +133,8 @@ order_source search_session::impl::source() const {
 }
 
 std::uint64_t search_session::impl::entries_shown() const {
-  return list.entries() + (changes ? changes->added_count() : 0);
+  if (!changes) return list.entries();
+  return list.entries() - changes->hidden_listed.load() + changes->added_count();
 }
 
 void search_session::impl::drop_orders() {
@@ -168,6 +169,14 @@ bool search_session::impl::take_changes(const std::string& query) {
   sorted.reset();
   drop_orders();
   search(query);
+  if (changes->hides_any()) {
+    order_source listed = source();
+    if (changes->added) listed.chunks.pop_back();
+    hand_over(pool, [this, counting = changes, listed] {
+      counting->count_hidden(listed.chunks);
+      tell_progress();
+    });
+  }
   if (order.by != engine::order_by::list) index_of(order.by);
   return true;
 }

@@ -135,6 +135,11 @@ TEST_F(FinderSessionChanges, DropsADeletedEntryFromTheAnswerTheCountAndTheResult
       (std::vector<std::string>{"C:\\d\\report.txt", "C:\\d\\report.pdf", "C:\\d\\zebra.txt"}));
   EXPECT_EQ(session.status().found, 3u);
   EXPECT_EQ(results_lf(session, here), "C:\\d\\report.txt\nC:\\d\\report.pdf\nC:\\d\\zebra.txt\n");
+  // Nor among the entries, once they are counted.
+  for (int look = 0; look < 5000 && session.status().entries != 3; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(session.status().entries, 3u);
   // Created, then deleted again: never shown.
   append_log(added("new.txt|C:\\d\\new.txt", file_of(1)) + gone("new.txt|C:\\d\\new.txt"));
   EXPECT_TRUE(session.follow_changes());
@@ -155,6 +160,11 @@ TEST_F(FinderSessionChanges, ShowsAnEntryWithItsNewDetailsOnce) {
   const std::vector<finder::entry> shown = session.matches(0, 10);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].details.size, 5000000u);
+  // One entry still, counted once.
+  for (int look = 0; look < 5000 && session.status().entries != 4; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(session.status().entries, 4u);
   // Filters judge it by them.
   session.search("size:>1mb");
   EXPECT_EQ(paths_shown(session), std::vector<std::string>{"C:\\d\\notes.txt"});

@@ -66,7 +66,8 @@ shows_within 'C:\d\new.txt' 12
 waits_for "3 of 4"
 echo "A created file shows in the typed query's answer within a second"
 
-# One that does not match the query: not shown, but counted among the entries.
+# One that does not match the query: not shown, but counted among the entries;
+# one deleted is no longer counted.
 printf '+1 %s photo.jpg|C:\\d\\photo.jpg\n' "$ticks" >>"$list/file_arranged.changes"
 shows_within "3 of 5" 12
 screen | grep -qF 'photo.jpg' && fail "a file the query does not match is shown"
@@ -74,7 +75,7 @@ screen | grep -qF 'photo.jpg' && fail "a file the query does not match is shown"
 # A file deleted: gone from the answer within a second.
 printf -- '-gone.txt|C:\\d\\gone.txt\n' >>"$list/file_arranged.changes"
 leaves_within 'C:\d\gone.txt' 12
-waits_for "2 of 5"
+waits_for "2 of 4"
 echo "A deleted file leaves the answer within a second"
 
 # A keeper holds the lock (natively, where flock is the lock's way).
