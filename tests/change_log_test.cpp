@@ -179,6 +179,24 @@ TEST_F(ChangeLog, PassesOverAHugeLineWithoutHoldingIt) {
   EXPECT_EQ(lines_read(), std::vector<std::string>{"-b.txt|C:\\b.txt"});
 }
 
+TEST_F(ChangeLog, ReadsAGreatGrowthInPiecesAtLineEnds) {
+  std::string log = header_for(the_list, "1");
+  const std::size_t records = 400000;  // some 7 MB
+  for (std::size_t i = 0; i < records; ++i) log += "-f" + std::to_string(i) + ".txt|C:\\f\n";
+  write(log);
+  std::vector<logged_change> all;
+  int reads = 0;
+  for (std::vector<logged_change> read = read_new(); !read.empty(); read = read_new()) {
+    all.insert(all.end(), read.begin(), read.end());
+    ++reads;
+  }
+  EXPECT_GT(reads, 1);
+  ASSERT_EQ(all.size(), records);
+  for (std::size_t i = 0; i < records; i += 9999) {
+    EXPECT_EQ(all[i].line, "f" + std::to_string(i) + ".txt|C:\\f");
+  }
+}
+
 TEST_F(ChangeLog, KeepsLongPathsWhole) {
   const std::string path = "C:\\" + std::string(100000, 'p') + "\\n.txt";
   write(header_for(the_list, "1") + "-n.txt|" + path + "\n");

@@ -17,6 +17,9 @@ constexpr std::size_t header_limit = 256;
 // 32 thousand characters): it is passed over, never held whole.
 constexpr std::size_t record_limit = std::size_t{1} << 20;
 constexpr std::size_t read_block = std::size_t{1} << 16;
+// A log that grew by more than this since the last call is read this much
+// at a time (up to a line end), so that one look never holds it all.
+constexpr std::uint64_t read_at_once = std::uint64_t{4} << 20;
 
 constexpr std::string_view header_start = "lister changes 1 ";
 
@@ -132,9 +135,10 @@ bool change_log_reader::read_new(const std::string& path, const entry_details& l
   }
   std::string pending;
   bool passing_over = false;
+  const std::uint64_t start = offset_;
   std::uint64_t at = offset_;
   std::vector<char> block(read_block);
-  for (;;) {
+  while (at - start < read_at_once || offset_ == start) {
     const std::size_t got = std::fread(block.data(), 1, block.size(), file);
     if (got == 0) break;
     const std::string_view bytes(block.data(), got);
