@@ -90,10 +90,25 @@ if [ "${#runner[@]}" = 0 ] && command -v flock >/dev/null; then
   echo "The count line says when a keeper keeps the list current"
 fi
 
+# Sorted by name, a file created before the selected one: the selection
+# stays on its path.
+keys F6 Down
+waits_for "by name, A to Z"
+screen | grep -qF '> C:\d\new.txt' || fail "new.txt is not selected"
+printf '+1 %s b.txt|C:\\d\\b.txt\n' "$ticks" >>"$list/file_arranged.changes"
+shows_within 'C:\d\b.txt' 12
+waits_for "3 of 5"
+for _ in $(seq 20); do
+  screen | grep -qF '> C:\d\new.txt' && break
+  sleep 0.1
+done
+screen | grep -qF '> C:\d\new.txt' || fail "the selection left new.txt when b.txt came before it"
+echo "The selection stays on its path when a file comes before it"
+
 keys Enter
 ends_with 0
-[ "$(tr -d '\r' <"$list/results.txt")" = "$(printf '%s\n' 'C:\d\a.txt' 'C:\d\new.txt')" ] ||
+[ "$(tr -d '\r' <"$list/results.txt")" = "$(printf '%s\n' 'C:\d\a.txt' 'C:\d\new.txt' 'C:\d\b.txt')" ] ||
   fail "results.txt: '$(cat "$list/results.txt")'"
-[ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\d\a.txt' ] ||
+[ "$(tr -d '\r' <"$scratch/chosen.txt")" = 'C:\d\new.txt' ] ||
   fail "printed '$(cat "$scratch/chosen.txt")'"
 echo "Enter writes the answer as shown, the changes applied"
