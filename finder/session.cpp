@@ -60,6 +60,9 @@ struct search_session::impl {
     return orders[static_cast<int>(by) - 1];
   }
   void drop_orders();
+  // The entries of the list and those the changes added, numbered in
+  // list order; and of them those shown.
+  std::uint64_t entries_numbered() const;
   std::uint64_t entries_shown() const;
   bool take_changes(const std::string& query);
   const entry_index* index_of(engine::order_by by);
@@ -132,9 +135,12 @@ order_source search_session::impl::source() const {
   return made;
 }
 
+std::uint64_t search_session::impl::entries_numbered() const {
+  return list.entries() + (changes ? changes->added_count() : 0);
+}
+
 std::uint64_t search_session::impl::entries_shown() const {
-  if (!changes) return list.entries();
-  return list.entries() - changes->hidden_listed.load() + changes->added_count();
+  return entries_numbered() - (changes ? changes->hidden_listed.load() : 0);
 }
 
 void search_session::impl::drop_orders() {
@@ -214,7 +220,7 @@ sorted_answer* search_session::impl::sorted_now() {
   {
     std::lock_guard<std::mutex> lock(current->results_mutex);
     made->entries = std::make_unique<ordered_matches>(
-        *index, matched_bits(current->results, finished_run(current->results), entries_shown()),
+        *index, matched_bits(current->results, finished_run(current->results), entries_numbered()),
         order.reversed);
   }
   sorted = std::move(made);
@@ -232,7 +238,6 @@ void search_session::impl::drop_list() {
     current.reset();
   }
   previous.reset();
-  sorted.reset();
   log = engine::change_log_reader();
   applied = change_set();
   changes_unshown = false;

@@ -228,6 +228,42 @@ TEST_F(FinderSessionChanges, PutsAddedEntriesInTheirPlaceInEachOrder) {
                                       "C:\\d\\report.txt", "C:\\d\\notes.txt"}));
 }
 
+// Most of a list gone, in an order: the answer is put in order over every
+// entry numbered, those gone among them.
+TEST(FinderSessionChangesOrder, SortsAListMostlyGone) {
+  const in_scratch_dir here;
+  std::string list;
+  std::string log;
+  for (int i = 100; i < 400; ++i) {
+    const std::string line = "f" + std::to_string(i) + ".txt|C:\\f" + std::to_string(i) + ".txt";
+    list += line + "\n";
+    if (i < 300) log += gone(line);
+  }
+  here.dir().write("file_arranged.txt", list);
+  testing_support::write_file(
+      engine::change_log_path_for("file_arranged.txt"),
+      header_of("file_arranged.txt", "1") + log + added("a.txt|C:\\a.txt", file_of(1)));
+  finder::search_session session(2);
+  ASSERT_TRUE(session.load("file_arranged.txt"));
+  session.wait();
+  ASSERT_TRUE(session.follow_changes());
+  for (int look = 0; look < 5000 && session.status().entries != 101; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(session.status().entries, 101u);
+  session.set_order({engine::order_by::name, true});
+  for (int look = 0; look < 5000 && !session.order_settled(); ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(session.order_settled());
+  const std::vector<std::string> shown = paths_shown(session);
+  ASSERT_EQ(shown.size(), 100u);  // the first hundred of 101
+  EXPECT_EQ(shown.front(), "C:\\f399.txt");
+  EXPECT_EQ(shown.back(), "C:\\f300.txt");
+  EXPECT_EQ(session.matches(100, 10).size(), 1u);
+  EXPECT_EQ(session.matches(100, 10)[0].path, "C:\\a.txt");
+}
+
 TEST_F(FinderSessionChanges, DropsTheChangesWithTheListAndReadsTheNewListsLog) {
   session.search("");
   append_log(added("apple.txt|C:\\d\\apple.txt", file_of(1000)));
