@@ -4,6 +4,7 @@
 // written beside it, and the session's look at the log timed to the first
 // screenful and to the full count of the query searched again over the
 // changed list; then the same for one record more, as a keeper appends them.
+// Beside them, the query searched afresh over the list as read.
 //
 // Usage: finder_changes_bench LIST [RECORDS]
 // Prints one line per measure: "<name> <value> <unit>". The log it writes
@@ -72,6 +73,15 @@ int main(int argc, char** argv) {
     session.load(argv[1]);
     session.search(query);
     session.wait();
+    const std::string label = std::string("query_") + (*query == '\0' ? "empty" : query);
+    // The same query searched afresh over the list as read, for comparison
+    // (after a query it does not narrow).
+    session.search("zqxj");
+    session.wait();
+    const auto unchanged = clock_type::now();
+    session.search(query);
+    session.wait();
+    std::printf("%s_unchanged_count %.2f ms\n", label.c_str(), milliseconds_since(unchanged));
     const engine::entry_details list = engine::file_details(argv[1]);
     std::string log = "lister changes 1 " + std::to_string(list.size) + " " +
                       std::to_string(list.write_time) + " 1\n";
@@ -82,7 +92,6 @@ int main(int argc, char** argv) {
              ".pdf|C:\\new\\contract " + std::to_string(i) + ".pdf\n";
     }
     std::ofstream(log_path, std::ios::binary) << log;
-    const std::string label = std::string("query_") + (*query == '\0' ? "empty" : query);
     std::printf("%s records %zu\n", label.c_str(), records);
     time_look(session, label + "_first_look");
     std::ofstream(log_path, std::ios::binary | std::ios::app)

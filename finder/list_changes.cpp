@@ -57,11 +57,11 @@ bool list_changes::hides(const chunk& held, std::uint32_t index) const {
   const char* name = held.name_of(index, &name_end);
   const std::size_t bit = name_bit(view_of(name, name_end));
   if (((hidden_name_bits[bit / 64] >> (bit % 64)) & 1) == 0) return false;
+  // The name part, its "|" and the path part lie one after the other in
+  // the chunk's text.
   const entry shown = held.entry_at(index);
-  std::string key(shown.name);
-  key += '|';
-  key += shown.path;
-  return hidden_entries.count(key) != 0;
+  const std::string_view key = view_of(shown.name.data(), shown.path.data() + shown.path.size());
+  return hidden_entries.find(key) != hidden_entries.end();
 }
 
 void list_changes::count_hidden(const std::vector<const chunk*>& chunks) const {

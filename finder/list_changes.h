@@ -30,7 +30,7 @@ struct list_changes {
   std::unique_ptr<chunk> added;
   // The list's own entries that are not shown, each as its name part, "|"
   // and its path part.
-  std::set<std::string> hidden_entries;
+  std::set<std::string, std::less<>> hidden_entries;
   // A bit per hash of the names of those entries, for a quick "no".
   std::vector<std::uint64_t> hidden_name_bits;
 
