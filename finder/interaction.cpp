@@ -84,6 +84,8 @@ struct query_line {
 // whether the new list read meanwhile is ready to be swapped in.
 constexpr int list_watch_ms = 500;
 constexpr int new_list_watch_ms = 100;
+// How often it reads what a keeper logged of the changes to the list.
+constexpr int changes_watch_ms = 250;
 
 // How far the matches of a new list are looked through for the path that
 // was selected in the old one.
@@ -98,6 +100,20 @@ std::uint64_t selection_on_new_list(const search_session& session, const std::st
     if (first[at].path == path) return at;
   }
   return 0;
+}
+
+// Where the selection goes once the changes a keeper logged are applied
+// and searched: on the path that was selected, looked for among the matches
+// around the row it was on, else that row.
+std::uint64_t selection_after_changes(const search_session& session, const std::string& path,
+                                      std::uint64_t row) {
+  const std::uint64_t first =
+      row > selection_search_limit / 2 ? row - selection_search_limit / 2 : 0;
+  const std::vector<entry> around = session.matches(first, selection_search_limit);
+  for (std::size_t at = 0; at < around.size(); ++at) {
+    if (around[at].path == path) return first + at;
+  }
+  return row;
 }
 
 // How many seconds ago the list shown was written; -1 when unknown.
@@ -158,10 +174,19 @@ choice interact(console::terminal& screen, search_session& session, console::ope
   std::uint64_t top = 0;  // the match on the first row of paths
   std::optional<frame> shown;
   auto last_look = std::chrono::steady_clock::now();
+  auto last_changes_look = last_look;
+  // The path selected when changes were applied, kept selected once their
+  // search ends unless a key comes first; and the row it was on.
+  std::string kept_path;
+  std::uint64_t kept_row = 0;
   std::string notice;  // how the last action on a path went, until the next key
   for (;;) {
     const console::terminal_size size = screen.size();
     const session_status status = session.status();
+    if (!kept_path.empty() && (status.complete || !status.stopped_searching.empty())) {
+      selected = selection_after_changes(session, kept_path, kept_row);
+      kept_path.clear();
+    }
     const auto rows = static_cast<std::uint64_t>(path_rows(size));
     if (status.complete && selected >= status.found)
       selected = status.found == 0 ? 0 : status.found - 1;
@@ -182,6 +207,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     state.list_note = status.list_note;
     state.reading_new = status.reading_new;
     state.list_age_seconds = list_age_seconds(status);
+    state.kept_current = status.kept_current;
     state.stopped_reading = status.stopped_reading;
     state.stopped_searching = status.stopped_searching;
     state.notice = notice;
@@ -208,7 +234,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     const bool ended = status.complete || !status.stopped_searching.empty();
     const bool busy = !(ended && status.loaded);
     const int watch_ms = status.reading_new ? new_list_watch_ms : list_watch_ms;
-    int timeout = busy ? busy_redraw_ms : watch_ms;
+    int timeout = busy ? busy_redraw_ms : std::min(watch_ms, changes_watch_ms);
     bool edited = false;  // the query changed since its last search started
     const auto search_edited = [&] {
       if (edited) session.search(query.text);
@@ -227,6 +253,7 @@ choice interact(console::terminal& screen, search_session& session, console::ope
         return choice{};
       timeout = 0;
       notice.clear();
+      kept_path.clear();
       if (query.edit(event.key)) {
         edited = true;
         selected = top = 0;
@@ -250,12 +277,24 @@ choice interact(console::terminal& screen, search_session& session, console::ope
     }
     search_edited();
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_look < std::chrono::milliseconds(watch_ms)) continue;
-    last_look = now;
-    // The views of the old list's matches end with the swap: the selected
-    // path is copied before.
+    const bool changes_due = now - last_changes_look >= std::chrono::milliseconds(changes_watch_ms);
+    const bool list_due = now - last_look >= std::chrono::milliseconds(watch_ms);
+    if (!changes_due && !list_due) continue;
+    // The views of the matches end with changes applied or a new list
+    // swapped in: the selected path is copied before.
     const std::string selected_path =
         state.selected < matches.size() ? std::string(matches[state.selected].path) : std::string();
+    if (changes_due) {
+      last_changes_look = now;
+      // A key taken since the frame may have moved the selection off that path.
+      const bool keyed = timeout == 0;
+      if (session.follow_changes() && !keyed && !selected_path.empty()) {
+        kept_path = selected_path;
+        kept_row = selected;
+      }
+    }
+    if (!list_due) continue;
+    last_look = now;
     if (session.follow()) {
       selected = selection_on_new_list(session, selected_path);
       top = 0;

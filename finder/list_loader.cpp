@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/file_details.h"
 #include "hand_over.h"
 #include "toolkit/detail/byte_scan.h"
 
@@ -37,6 +38,7 @@ list_loader::list_loader(engine::thread_pool& pool, list_read read,
 bool list_loader::start(const std::string& path) {
   path_ = path;
   stamp_ = stamp_of(path_);
+  listed_ = engine::file_details(path_.c_str());
   std::FILE* file = toolkit::open_list_file(path_.c_str());
   details_ = std::make_unique<engine::details_file>();
   if (file == nullptr) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/details_file.h"
+#include "engine/entry_details.h"
 #include "engine/thread_pool.h"
 #include "list_chunk.h"
 #include "list_file.h"
@@ -43,7 +44,6 @@ class list_loader {
 
   // Stops reading and indexing soon, for the list to be dropped: any thread.
   void begin_closing() { closing_ = true; }
-  const std::atomic<bool>& closing_flag() const { return closing_; }
 
   // Drops the list, once the pool has run every task it was handed: the
   // loader holds no list again. From the session's thread.
@@ -53,6 +53,8 @@ class list_loader {
   bool changed_on_disk() const { return !(stamp_of(path_) == stamp_); }
   // The file as it was when start() opened it.
   const file_stamp& stamp() const { return stamp_; }
+  // Its size and write time then, as the system tells them (file_details.h).
+  const engine::entry_details& listed() const { return listed_; }
 
   toolkit::text_encoding encoding() const { return encoding_; }
 
@@ -102,6 +104,7 @@ class list_loader {
   std::function<void(bool grew)> progressed_;
   std::string path_;
   file_stamp stamp_;  // of the file when it was opened
+  engine::entry_details listed_;
   toolkit::text_encoding encoding_ = toolkit::text_encoding::bytes;
 
   // The chunks read, in list order, as the reader reads and the pool

@@ -35,6 +35,9 @@ struct order_source {
   bool details = false;  // false: every entry's are unknown
   // When set, a sort through fields() ends early, throwing sort_cancelled.
   const std::atomic<bool>* cancelled = nullptr;
+  // What holds chunks beside the list's (the changes), for as long as the
+  // source is read.
+  std::shared_ptr<const void> kept;
 
   const chunk& chunk_of(match_ref ref) const { return *chunks[ref >> 32]; }
   static std::uint32_t index_of(match_ref ref) { return static_cast<std::uint32_t>(ref); }

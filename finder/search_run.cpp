@@ -28,6 +28,29 @@ void narrow_slice(const search_run& run, const search_run::slice& slice, task_re
   }
 }
 
+// Takes out of `result` the entries of the list the changes no longer show.
+void drop_hidden(const search_run& run, task_result& result) {
+  const list_changes* changes = run.changes.get();
+  if (changes == nullptr || !changes->hides_any() ||
+      result.searched_chunk == changes->added.get()) {
+    return;
+  }
+  const chunk& searched = *result.searched_chunk;
+  if (result.every_count != 0) {
+    std::vector<std::uint32_t> shown;
+    for (std::uint32_t i = 0; i < result.every_count; ++i) {
+      if (!changes->hides(searched, i)) shown.push_back(i);
+    }
+    if (shown.size() == result.every_count) return;
+    result.every_count = 0;
+    result.found = std::move(shown);
+    return;
+  }
+  result.found.erase(std::remove_if(result.found.begin(), result.found.end(),
+                                    [&](std::uint32_t i) { return changes->hides(searched, i); }),
+                     result.found.end());
+}
+
 void scan_chunk(const search_run& run, const chunk& scanned, task_result& result) {
   result.searched_chunk = &scanned;
   if (run.plan.empty()) {
@@ -35,12 +58,15 @@ void scan_chunk(const search_run& run, const chunk& scanned, task_result& result
   } else {
     run.plan.find_in(scanned, run.cancelled, result.found);
   }
+  drop_hidden(run, result);
 }
 
 }  // namespace
 
 void search_run::narrow_from(const std::shared_ptr<search_run>& earlier, const list_loader& list) {
   if (!plan.narrows(earlier->plan)) return;
+  // Over a changed list every search scans it whole.
+  if (changes || earlier->changes) return;
   // Every match of the query is a match of the earlier one: check only
   // those, in the chunks the earlier search finished.
   const std::size_t run = finished_run(earlier->results);
@@ -58,6 +84,22 @@ void search_run::narrow_from(const std::shared_ptr<search_run>& earlier, const l
   }
   base = earlier;
   first_chunk = chunks_finished;
+}
+
+const chunk* search_run::scanned_chunk(std::size_t scan, const list_loader& list) const {
+  const std::size_t number = first_chunk + scan;
+  const std::size_t published = list.published();
+  if (number < published) return list.chunk_at(number);
+  // The added entries come once the whole list is published.
+  if (number == published && changes && changes->added && list.loaded()) {
+    return changes->added.get();
+  }
+  return nullptr;
+}
+
+std::size_t search_run::chunk_tasks(const list_loader& list) const {
+  const std::size_t added = changes && changes->added ? 1 : 0;
+  return list.published() - first_chunk + added;
 }
 
 std::uint64_t search_run::found_so_far() const {
@@ -100,7 +142,7 @@ void search_workers::stop(search_run& run) {
 
 bool search_workers::is_complete(const search_run& run) const {
   if (!list_.loaded()) return false;
-  const std::size_t tasks = run.slice_count() + (list_.published() - run.first_chunk);
+  const std::size_t tasks = run.slice_count() + run.chunk_tasks(list_);
   std::lock_guard<std::mutex> lock(run.results_mutex);
   return run.results.size() >= tasks && finished_run(run.results) >= tasks;
 }
@@ -122,7 +164,7 @@ bool search_workers::claim_task(search_run& run, std::size_t* task) const {
     // Filters need the details, which come once the whole list is read.
     if (run.plan.reads_details() && !list_.loaded()) return false;
     if (next >= run.slice_count() &&
-        run.first_chunk + (next - run.slice_count()) >= list_.published()) {
+        run.scanned_chunk(next - run.slice_count(), list_) == nullptr) {
       return false;
     }
     if (run.next_task.compare_exchange_weak(next, next + 1)) {
@@ -163,7 +205,7 @@ void search_workers::run_task(const search_run& run, std::size_t task, task_resu
   if (task < run.slice_count()) {
     narrow_slice(run, run.slices[task], result);
   } else {
-    scan_chunk(run, *list_.chunk_at(run.first_chunk + (task - run.slice_count())), result);
+    scan_chunk(run, *run.scanned_chunk(task - run.slice_count(), list_), result);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/thread_pool.h"
+#include "list_changes.h"
 #include "list_chunk.h"
 #include "list_loader.h"
 #include "query_plan.h"
@@ -49,7 +50,8 @@ std::size_t finished_run(const Results& results) {
 
 // One query's search. Tasks are numbered in list order: first those that
 // check the matches of an earlier search (`slices`), then one per chunk from
-// `first_chunk` on, as the chunks are published.
+// `first_chunk` on, as the chunks are published, then one for the chunk of
+// the entries the changes added, when they added any.
 struct search_run {
   search_run(const std::string& text, toolkit::text_encoding encoding) : plan(text, encoding) {}
 
@@ -68,12 +70,20 @@ struct search_run {
   // starts.
   void narrow_from(const std::shared_ptr<search_run>& earlier, const list_loader& list);
 
+  // The chunk the task after the slices numbered `scan` searches; null
+  // when there is none (yet).
+  const chunk* scanned_chunk(std::size_t scan, const list_loader& list) const;
+  // How many tasks scan chunks, with the list as published.
+  std::size_t chunk_tasks(const list_loader& list) const;
+
   // How many matches the finished run of tasks holds; takes results_mutex.
   std::uint64_t found_so_far() const;
 
   bool cancelled_now() const { return cancelled.load(std::memory_order_relaxed); }
 
   const query_plan plan;
+  // The changes applied to the list, when any: set before the run starts.
+  std::shared_ptr<const list_changes> changes;
   std::shared_ptr<search_run> base;  // whose matches the slices hold
   std::vector<slice> slices;
   std::size_t first_chunk = 0;

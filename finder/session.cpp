@@ -7,9 +7,12 @@
 #include <thread>
 #include <utility>
 
+#include "engine/change_log.h"
 #include "engine/details_file.h"
 #include "engine/thread_pool.h"
 #include "hand_over.h"
+#include "list_changes.h"
+#include "list_keeper.h"
 #include "list_loader.h"
 #include "match_order.h"
 #include "search_run.h"
@@ -25,6 +28,7 @@ constexpr char search_memory_note[] =
 struct order_slot {
   std::atomic<bool> started{false};
   std::atomic<bool> made{false};
+  std::atomic<bool> dropped{false};    // no longer wanted: its sort ends early
   std::unique_ptr<entry_index> index;  // once made
 };
 
@@ -45,12 +49,22 @@ struct search_session::impl {
   impl(unsigned workers, const engine::thread_starter& start, list_read read)
       : pool(workers, start),
         list(pool, std::move(read), [this](bool grew) { list_progressed(grew); }),
-        workers(pool, list, [this] { tell_progress(); }) {}
+        workers(pool, list, [this] { tell_progress(); }) {
+    drop_orders();
+  }
 
   void list_progressed(bool grew);
   void tell_progress();
   order_source source() const;
-  order_slot& slot_of(engine::order_by by) { return orders[static_cast<int>(by) - 1]; }
+  std::shared_ptr<order_slot>& slot_of(engine::order_by by) {
+    return orders[static_cast<int>(by) - 1];
+  }
+  void drop_orders();
+  // The entries of the list and those the changes added, numbered in
+  // list order; and of them those shown.
+  std::uint64_t entries_numbered() const;
+  std::uint64_t entries_shown() const;
+  bool take_changes(const std::string& query);
   const entry_index* index_of(engine::order_by by);
   sorted_answer* sorted_now();
   bool start_loading();
@@ -70,10 +84,18 @@ struct search_session::impl {
   std::shared_ptr<search_run> current;
   std::shared_ptr<search_run> previous;  // the last search that can be narrowed
 
+  // The keeper's changes to the list, applied once it is loaded: as they
+  // came, and as the searches read them (null while there are none).
+  engine::change_log_reader log;
+  change_set applied;
+  bool changes_unshown = false;  // applied, but memory ran out to show them
+  std::shared_ptr<const list_changes> changes;
+
   engine::entry_order order;
-  // Every entry in each order but the list's, once asked for; and the
-  // current answer in the current order, both for the session's thread.
-  order_slot orders[3];
+  // Every entry in each order but the list's, once asked for (a sort still
+  // running holds its own slot); and the current answer in the current
+  // order, both for the session's thread.
+  std::shared_ptr<order_slot> orders[3];
   std::unique_ptr<sorted_answer> sorted;
 
   // Progress, for wait().
@@ -105,24 +127,78 @@ bool search_session::impl::start_loading() { return list.start(path); }
 order_source search_session::impl::source() const {
   order_source made;
   const std::size_t count = list.published();
-  made.chunks.reserve(count);
+  made.chunks.reserve(count + 1);
   for (std::size_t i = 0; i < count; ++i) made.chunks.push_back(list.chunk_at(i));
+  if (changes && changes->added) made.chunks.push_back(changes->added.get());
+  made.kept = changes;
   made.details = list.has_details();
   return made;
+}
+
+std::uint64_t search_session::impl::entries_numbered() const {
+  return list.entries() + (changes ? changes->added_count() : 0);
+}
+
+std::uint64_t search_session::impl::entries_shown() const {
+  return entries_numbered() - (changes ? changes->hidden_listed.load() : 0);
+}
+
+void search_session::impl::drop_orders() {
+  for (std::shared_ptr<order_slot>& slot : orders) {
+    if (slot) slot->dropped = true;
+    slot = std::make_shared<order_slot>();
+  }
+}
+
+// Reads what the log added and, when it changed the list, searches `query`
+// again over the list as changed. True when it did.
+bool search_session::impl::take_changes(const std::string& query) {
+  if (path.empty() || !list.loaded()) return false;
+  std::vector<engine::logged_change> records;
+  const bool read = log.read_new(engine::change_log_path_for(path), list.listed(), &records);
+  if (!(read && !records.empty()) && !changes_unshown) return false;
+  applied.apply(records);
+  changes_unshown = true;
+  std::shared_ptr<const list_changes> made;
+  try {
+    const std::size_t chunks = list.published();
+    const chunk* last = chunks > 0 ? list.chunk_at(chunks - 1) : nullptr;
+    const std::uint64_t lines = last != nullptr ? last->first_line + last->line_count : 0;
+    made = applied.make(chunks, list.entries(), lines);
+  } catch (const std::bad_alloc&) {
+    return false;  // the list stays as it was shown; the next look tries again
+  }
+  changes_unshown = false;
+  if (current) workers.stop(*current);
+  previous.reset();
+  changes = std::move(made);
+  sorted.reset();
+  drop_orders();
+  search(query);
+  if (changes->hides_any()) {
+    order_source listed = source();
+    if (changes->added) listed.chunks.pop_back();
+    hand_over(pool, [this, counting = changes, listed] {
+      counting->count_hidden(listed.chunks);
+      tell_progress();
+    });
+  }
+  if (order.by != engine::order_by::list) index_of(order.by);
+  return true;
 }
 
 // Every entry in the order `by` once made; null until then. The first call
 // starts making it on the pool, once the list is loaded.
 const entry_index* search_session::impl::index_of(engine::order_by by) {
-  order_slot& slot = slot_of(by);
-  if (slot.made.load()) return slot.index.get();
-  if (!list.loaded() || slot.started.exchange(true)) return nullptr;
+  std::shared_ptr<order_slot> slot = slot_of(by);
+  if (slot->made.load()) return slot->index.get();
+  if (!list.loaded() || slot->started.exchange(true)) return nullptr;
   order_source all = source();
-  all.cancelled = &list.closing_flag();  // a list dropped ends the sort
-  hand_over(pool, [this, &slot, by, all] {
+  all.cancelled = &slot->dropped;  // a list dropped, or changed, ends the sort
+  hand_over(pool, [this, slot, by, all] {
     try {
-      slot.index = index_entries(by, all);
-      slot.made = true;
+      slot->index = index_entries(by, all);
+      slot->made = true;
     } catch (const std::bad_alloc&) {
       // The screenfuls are still picked from the matches.
     } catch (const sort_cancelled&) {
@@ -144,7 +220,7 @@ sorted_answer* search_session::impl::sorted_now() {
   {
     std::lock_guard<std::mutex> lock(current->results_mutex);
     made->entries = std::make_unique<ordered_matches>(
-        *index, matched_bits(current->results, finished_run(current->results), list.entries()),
+        *index, matched_bits(current->results, finished_run(current->results), entries_numbered()),
         order.reversed);
   }
   sorted = std::move(made);
@@ -153,6 +229,8 @@ sorted_answer* search_session::impl::sorted_now() {
 
 void search_session::impl::drop_list() {
   list.begin_closing();
+  sorted.reset();
+  drop_orders();
   if (current) workers.stop(*current);
   pool.wait_idle();
   {
@@ -160,12 +238,10 @@ void search_session::impl::drop_list() {
     current.reset();
   }
   previous.reset();
-  sorted.reset();
-  for (order_slot& slot : orders) {
-    slot.index.reset();
-    slot.made = false;
-    slot.started = false;
-  }
+  log = engine::change_log_reader();
+  applied = change_set();
+  changes_unshown = false;
+  changes.reset();
   list.clear();
 }
 
@@ -181,6 +257,7 @@ void search_session::impl::search(const std::string& query) {
   }
   sorted.reset();
   auto next = std::make_shared<search_run>(query, list.encoding());
+  next->changes = changes;
   if (previous) next->narrow_from(previous, list);
   {
     std::lock_guard<std::mutex> lock(current_mutex);
@@ -236,6 +313,7 @@ struct search_session::follower {
   std::chrono::steady_clock::time_point seen_since{};  // when the files last changed
   std::optional<files_look> refused;                   // files whose read failed: not read again
   std::string note;                                    // see session_status::list_note
+  bool kept = false;                                   // see session_status::kept_current
 };
 
 // One thread more than the searching ones: the reader of the list, which
@@ -335,6 +413,12 @@ bool search_session::swap_in_next(const file_stamp& list_now) {
   return true;
 }
 
+bool search_session::follow_changes() {
+  if (impl_->path.empty()) return false;
+  follow_->kept = list_kept(impl_->path);
+  return impl_->take_changes(follow_->query);
+}
+
 bool search_session::list_changed() const { return impl_->list.changed_on_disk(); }
 
 bool search_session::unicode() const { return toolkit::is_unicode(impl_->list.encoding()); }
@@ -351,7 +435,7 @@ session_status search_session::status_of_shown() const {
   const impl& self = *impl_;
   session_status now;
   now.loaded = self.list.loaded();
-  now.entries = self.list.entries();
+  now.entries = self.entries_shown();
   now.bytes_read = self.list.bytes_read();
   now.stopped_reading = self.list.stopped_reading();
   now.details = self.list.has_details();
@@ -372,6 +456,7 @@ session_status search_session::status() const {
   now.written = read.written;
   now.reading_new = follow_->next != nullptr;
   now.list_note = follow_->note;
+  now.kept_current = follow_->kept;
   return now;
 }
 

@@ -48,6 +48,8 @@ struct session_status {
   // Why the list shown is not the one on disk (gone, or the new one could
   // not be read whole); empty when it is, or while the new one is read.
   std::string list_note;
+  // A keeper keeps the list current: its changes show as they come.
+  bool kept_current = false;
 };
 
 // Threads: every call below comes from one thread, the session's own (the
@@ -89,6 +91,14 @@ class search_session {
   // invalid, as after reload()). A read that fails, or a file that changes
   // while read, keeps the old list until the file changes again.
   bool follow(std::chrono::milliseconds settle = std::chrono::milliseconds(1000));
+
+  // Looks at the change log beside the list, for a timer (about four times
+  // a second), once the list is loaded: applies the records a keeper added
+  // since the last look, when the log follows the list shown, and searches
+  // the query again over the changed list. True when it did (the views of
+  // matches are then invalid, as after reload()). The changes last until
+  // the list is read again (reload(), or a new list swapped in by follow()).
+  bool follow_changes();
 
   // True when the list is Unicode (its text is UTF-8).
   bool unicode() const;

@@ -235,7 +235,9 @@ void add_if_room(std::string& line, std::string_view part, int columns) {
 // end as far as they fit, the age first.
 std::string count_line_with_hint(const view_state& state, int columns) {
   std::string line = count_line(state);
-  if (state.list_age_seconds >= 0 && !state.reading_new) {
+  if (state.kept_current && !state.reading_new) {
+    add_if_room(line, kept_current_text, columns);
+  } else if (state.list_age_seconds >= 0 && !state.reading_new) {
     add_if_room(line, list_age_text(state.list_age_seconds), columns);
   }
   const int room = columns - text_width(line) - text_width(operators_hint) - 2;

@@ -53,6 +53,7 @@ struct view_state {
   std::string_view list_note;          // why the list on disk is not the one shown; empty if it is
   bool reading_new = false;            // a new list on disk is being read, to be swapped in
   std::int64_t list_age_seconds = -1;  // how long ago the list shown was written; -1: unknown
+  bool kept_current = false;           // a keeper keeps the list current: told in place of its age
   std::string_view stopped_reading;    // why the list was read only in part
   std::string_view stopped_searching;  // why the search ended before the list's end
   std::string_view notice;             // how the last action on a path went; empty for none
@@ -99,6 +100,9 @@ shown_path path_with_match(const entry& match);
 // How the count line names an order: "by size, biggest first"; empty for
 // the list's own.
 std::string order_text(engine::entry_order order);
+
+// What the count line says of a list a keeper keeps current.
+constexpr char kept_current_text[] = "list kept current";
 
 // How the count line tells the age of the list, from how many seconds ago
 // it was written.

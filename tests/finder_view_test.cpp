@@ -248,6 +248,19 @@ TEST(FinderView, ShowsTheListsAgeWhereTheCountLineHasRoom) {
   EXPECT_EQ(reading.find("list of"), std::string::npos) << reading;
 }
 
+// A list a keeper keeps current has no age to tell: the count line says so
+// in its place, and gives way to a new list being read as the age does.
+TEST(FinderView, TellsAKeptListInPlaceOfItsAge) {
+  finder::view_state state = example_state(5, 120);
+  state.list_age_seconds = 300;
+  state.kept_current = true;
+  const std::string kept = plain(finder::make_frame(state).rows[1]);
+  EXPECT_EQ(kept.substr(0, 30), "  2 of 10  list kept current  ");
+  EXPECT_EQ(kept.find("ago"), std::string::npos) << kept;
+  state.reading_new = true;
+  EXPECT_EQ(plain(finder::make_frame(state).rows[1]).find("list kept"), std::string::npos);
+}
+
 // The name shown is the name opened: an 8-bit path shows as the UTF-16 the
 // opener hands the system, and a byte that reads as no character as U+FFFD,
 // which the opener refuses. A Unicode list shows its bytes as UTF-8.
