@@ -1,5 +1,5 @@
 // Waking the keeper's wait when Ctrl+C (or TERM, HUP, a closed console)
-// comes, on top of the lister's own handling of it.
+// comes, once the lister's own handling has noted it.
 #ifndef LISTER_INTERRUPTION_WAKE_H_
 #define LISTER_INTERRUPTION_WAKE_H_
 
@@ -7,9 +7,12 @@
 
 namespace lister {
 
-// From now on an interruption also wakes `watch` (which outlives the
-// program's run). Called after engine::catch_interruptions.
+// From now on wake_watch() wakes `watch` (which outlives the program's run).
 void wake_on_interruption(engine::folder_watch* watch);
+
+// Wakes the watch given, if any; safe in a signal or console handler. For
+// engine::catch_interruptions to call once the interruption is noted.
+void wake_watch();
 
 }  // namespace lister
 

@@ -324,11 +324,14 @@ int keep_lists(engine::list_request listing) {
   }
   remove_leftovers(listing);
   std::atomic<bool> interrupted{false};
-  engine::catch_interruptions(&interrupted,
-                              std::string("\nlister: interrupted.") + lists_kept + "\n");
-  listing.cancel = &interrupted;
   const std::unique_ptr<engine::folder_watch> watch = engine::folder_watch::create();
   wake_on_interruption(watch.get());
+  struct forget_watch {  // gone before the watch is: no wake after that
+    ~forget_watch() { wake_on_interruption(nullptr); }
+  } forget;
+  engine::catch_interruptions(
+      &interrupted, std::string("\nlister: interrupted.") + lists_kept + "\n", wake_watch);
+  listing.cancel = &interrupted;
   keeper keeper(listing, watch.get(), &interrupted);
   if (!keeper.start()) return 1;
   if (std::getenv("LISTER_TEST_LOSE_EVENTS") != nullptr) keeper.lose_first_changes();

@@ -130,8 +130,12 @@ bool identify_file(const folder_place& place, file_identity* identity);
 // *requested instead of ending the program at once. A second one (while
 // *requested is set) takes away the files on_second_interruption names,
 // writes `last_words` to standard error and ends the program at once with
-// exit status 1, however long a folder keeps a reader waiting.
-void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words);
+// exit status 1, however long a folder keeps a reader waiting. `then`, when
+// not null, is called after *requested was set by the first one, from the
+// signal handler (Windows: the console's handler thread): it may do only
+// what such a handler may, such as waking a wait.
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words,
+                         void (*then)() = nullptr);
 
 // What a second interruption does from now on: with `end_at_once` it takes
 // away `leftovers` (three paths at most) and ends the program; without, it is

@@ -179,6 +179,7 @@ folder_place place_below(const folder_place& place, int* folder) {
 }
 
 std::atomic<bool>* interruption_flag = nullptr;
+void (*after_first_interruption)() = nullptr;
 
 // What a second interruption does, set outside the signal handler and read
 // in it: only fixed buffers and a lock-free flag, so that the handler may.
@@ -192,7 +193,11 @@ std::size_t last_words_size = 0;
 
 extern "C" void note_interruption(int) {
   if (interruption_flag == nullptr) return;
-  if (!interruption_flag->exchange(true) || second_interruption_mode.load() != end_now) return;
+  if (!interruption_flag->exchange(true)) {
+    if (after_first_interruption != nullptr) after_first_interruption();
+    return;
+  }
+  if (second_interruption_mode.load() != end_now) return;
   // The second one: the user will not wait for a folder that does not answer.
   for (int i = 0; i < leftover_count; ++i) unlink(leftover_paths[i]);
   const ssize_t written = write(STDERR_FILENO, last_words_text, last_words_size);
@@ -324,8 +329,10 @@ void on_second_interruption(bool end_at_once, const std::vector<std::string>& le
   if (end_at_once) second_interruption_mode.store(end_now);
 }
 
-void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words) {
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words,
+                         void (*then)()) {
   interruption_flag = requested;
+  after_first_interruption = then;
   last_words_size = std::min(last_words.size(), sizeof last_words_text);
   std::memcpy(last_words_text, last_words.data(), last_words_size);
   struct sigaction action;

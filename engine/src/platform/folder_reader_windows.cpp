@@ -78,6 +78,7 @@ std::mutex second_interruption_mutex;
 bool second_interruption_ends = true;
 std::vector<std::wstring> second_interruption_leftovers;
 std::string last_words_text;
+void (*after_first_interruption)() = nullptr;
 
 // The second interruption: the user will not wait for a folder that does not
 // answer. The lists being made are taken away (they are open, but shared for
@@ -94,7 +95,13 @@ void end_at_once() {
 }
 
 BOOL WINAPI note_interruption(DWORD event) {
-  if (interruption_flag != nullptr && interruption_flag->exchange(true)) end_at_once();
+  if (interruption_flag != nullptr) {
+    if (interruption_flag->exchange(true)) {
+      end_at_once();
+    } else if (after_first_interruption != nullptr) {
+      after_first_interruption();
+    }
+  }
   // A closed window ends the process when this returns: leave the program
   // a moment to take its partial lists away.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
@@ -237,8 +244,10 @@ void on_second_interruption(bool end_at_once, const std::vector<std::string>& le
   }
 }
 
-void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words) {
+void catch_interruptions(std::atomic<bool>* requested, const std::string& last_words,
+                         void (*then)()) {
   interruption_flag = requested;
+  after_first_interruption = then;
   last_words_text = last_words;
   SetConsoleCtrlHandler(note_interruption, TRUE);
 }
