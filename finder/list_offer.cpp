@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "console/cut_text.h"
 #include "console/terminal_text.h"
 #include "engine/tree_list.h"
+#include "keeper_start.h"
 #include "text_width.h"
 
 namespace finder {
@@ -18,16 +20,22 @@ namespace {
 
 constexpr char clear_screen[] = "\x1b[0m\x1b[H\x1b[2J";
 constexpr int progress_ms = 250;  // how often the listing's progress is drawn
+constexpr char arranged_list[] = "file_arranged.txt";
 
 // Where the lines end on the screen (raw mode: the cursor back, one row down).
 constexpr char row_end[] = "\r\n";
 
-enum class answer { go, leave };
+enum class answer { go, keep, leave };
+
+bool is_keep_key(const console::key& key) {
+  return key.kind == console::key_kind::text && (key.text == "k" || key.text == "K");
+}
 
 // Shows `text` (again after a resize or a stop with Ctrl+Z) and waits for
-// Enter (go when `enter_goes`, else leave) or Esc, Ctrl+C or the terminal
-// gone (leave).
-answer show_and_ask(console::terminal& screen, const std::string& text, bool enter_goes) {
+// Enter (go when `enter_goes`, else leave), K (keep when `k_keeps`) or Esc,
+// Ctrl+C or the terminal gone (leave).
+answer show_and_ask(console::terminal& screen, const std::string& text, bool enter_goes,
+                    bool k_keeps = false) {
   if (!screen.write(std::string(clear_screen) + text + "\x1b[?25h")) return answer::leave;
   for (;;) {
     const console::terminal_event event = screen.next_event(-1);
@@ -37,6 +45,7 @@ answer show_and_ask(console::terminal& screen, const std::string& text, bool ent
     if (event.what != console::terminal_event::kind::key) continue;
     const console::key_kind kind = event.key.kind;
     if (kind == console::key_kind::enter) return enter_goes ? answer::go : answer::leave;
+    if (k_keeps && is_keep_key(event.key)) return answer::keep;
     if (kind == console::key_kind::escape || kind == console::key_kind::interrupt)
       return answer::leave;
   }
@@ -130,6 +139,55 @@ bool make_lists(console::terminal& screen, const std::vector<engine::list_root>&
   return false;
 }
 
+// True when the arranged list is in place: a keeper puts it there whole.
+bool list_in_place() {
+  std::error_code error;
+  return std::filesystem::is_regular_file(arranged_list, error);
+}
+
+// Waits while the started `keeper` makes its first lists of `roots`: true
+// once the arranged list is in place; false on Esc (the keeper goes on) or
+// when the keeper ended without it (the screen then says so and waits).
+bool wait_for_keeper(console::terminal& screen, const keeper_process& keeper,
+                     const std::vector<engine::list_root>& roots) {
+  const std::string text = std::string(clear_screen) + "lister --watch is listing " +
+                           root_names(roots) + " in its own window; the search" + row_end +
+                           "starts when the lists are written. Esc leaves; the keeper goes on." +
+                           "\x1b[?25l";
+  screen.write(text);
+  for (;;) {
+    if (list_in_place()) return true;
+    if (!keeper.running()) break;
+    const console::terminal_event event = screen.next_event(progress_ms);
+    if (event.what == console::terminal_event::kind::closed) return false;
+    if (event.what == console::terminal_event::kind::resize) screen.write(text);
+    if (event.what == console::terminal_event::kind::key &&
+        (event.key.kind == console::key_kind::escape ||
+         event.key.kind == console::key_kind::interrupt))
+      return false;
+  }
+  if (list_in_place()) return true;
+  show_and_ask(screen,
+               std::string("lister --watch ended before it wrote the lists: they could not be "
+                           "made.") +
+                   row_end + "Its window told why. Esc leaves.",
+               /*enter_goes=*/false);
+  return false;
+}
+
+// What the offer says of K: the keeper it starts, or why there is none.
+std::string keeper_offer(const std::string& lister, const std::string& not_started) {
+  if (!not_started.empty())
+    return std::string(row_end) +
+           "lister --watch could not be started: " + console::terminal_text(not_started, true) +
+           " Enter still lists them here.";
+  if (lister.empty())
+    return std::string(row_end) +
+           "(lister.exe is not beside finder.exe: no keeper can be started from here.)";
+  return std::string(row_end) + "Press K to list them and keep them current: lister --watch" +
+         row_end + "starts in a window of its own and goes on after the finder.";
+}
+
 }  // namespace
 
 bool offer_lists(console::terminal& screen, const std::string& missing,
@@ -139,15 +197,26 @@ bool offer_lists(console::terminal& screen, const std::string& missing,
     text += std::string("There is no list here yet. lister makes both lists in this folder from") +
             row_end + "folders given with the Windows names they stand for, e.g. for the drive" +
             row_end + "C: of WSL:" + row_end + row_end + "    lister /mnt/c=C:\\" + row_end +
-            row_end + "then start finder again (lister --help tells more). Esc leaves.";
-  } else {
-    text += std::string("There is no list here yet. Press Enter to list every fixed drive (") +
-            root_names(roots) + ")" + row_end +
-            "into file.txt and file_arranged.txt in this folder, as lister does; the" + row_end +
-            "search starts when they are written. Esc leaves.";
+            row_end + "then start finder again (lister --help tells more; lister --watch" +
+            row_end + "also keeps them current). Esc leaves.";
+    show_and_ask(screen, text, /*enter_goes=*/false);
+    return false;
   }
-  if (show_and_ask(screen, text, /*enter_goes=*/!roots.empty()) == answer::leave) return false;
-  return make_lists(screen, roots);
+  text += std::string("There is no list here yet. Press Enter to list every fixed drive (") +
+          root_names(roots) + ")" + row_end +
+          "into file.txt and file_arranged.txt in this folder, as lister does; the" + row_end +
+          "search starts when they are written. Esc leaves." + row_end;
+  const std::string lister = lister_beside_finder();
+  std::string not_started;
+  for (;;) {
+    const bool k_keeps = !lister.empty() && not_started.empty();
+    const answer chosen = show_and_ask(screen, text + keeper_offer(lister, not_started),
+                                       /*enter_goes=*/true, k_keeps);
+    if (chosen == answer::leave) return false;
+    if (chosen == answer::go) return make_lists(screen, roots);
+    keeper_process keeper;
+    if (keeper.start(lister, roots, &not_started)) return wait_for_keeper(screen, keeper, roots);
+  }
 }
 
 std::vector<engine::list_root> roots_to_offer() {

@@ -16,8 +16,11 @@ namespace finder {
 // make the lists in the current folder, and waits for a key. With `roots`
 // (on Windows the fixed drives), Enter lists them into file.txt and
 // file_arranged.txt with the progress shown, Esc stopping the walk with the
-// files left as they were; true when both lists were written. Without
-// roots it shows the lister command to run; Enter, Esc or Ctrl+C leaves.
+// files left as they were; true when both lists were written. K (where a
+// lister sits beside the finder) starts it as a keeper of `roots` instead
+// (keeper_start.h), and waits for its lists: true once they are in place.
+// Without roots it shows the lister command to run; Enter, Esc or Ctrl+C
+// leaves.
 bool offer_lists(console::terminal& screen, const std::string& missing,
                  const std::vector<engine::list_root>& roots);
 
