@@ -3,6 +3,7 @@
 // from memory by the walk itself.
 #include "engine/kept_lists.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
@@ -44,6 +45,17 @@ std::string native_name(const folder_listing& listing, const folder_entry& entry
 // lists can hold.
 bool entered(const folder_listing& listing, const folder_entry& entry) {
   return entry.enter && !unwritable_name(written_name(listing, entry), entry.name_size);
+}
+
+// How far before the listing began a folder's write time may lie and still
+// be read again.
+constexpr std::int64_t clock_slack_ticks = 3 * ticks_per_second;
+
+std::int64_t now_in_ticks() {
+  const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<
+             std::chrono::duration<std::int64_t, std::ratio<1, ticks_per_second>>>(since_1970)
+      .count();
 }
 
 bool same_details(const entry_details& a, const entry_details& b) {
@@ -106,9 +118,25 @@ kept_lists::kept_lists(const list_request& request, folder_watch* watch)
 }
 
 list_outcome kept_lists::start() {
+  started_ = now_in_ticks();
   const list_outcome outcome = list_trees(request_);
   if (outcome.written) watch_all();
   return outcome;
+}
+
+std::vector<logged_change> kept_lists::catch_up(std::vector<std::string>* notes) {
+  // File systems keep write times coarsely (FAT: two seconds), and a clock
+  // may step a little: a folder written just before the listing began is read too.
+  const std::int64_t since = started_ - clock_slack_ticks;
+  std::vector<std::string> written_since;
+  for (const auto& folder : cache_.folders()) {
+    if (folder.second.status != folder_status::read) continue;
+    const entry_details now = file_details(folder.first.c_str());
+    if (!now.known || now.write_time >= since) written_since.push_back(folder.first);
+  }
+  std::vector<logged_change> log;
+  for (const std::string& folder : written_since) refresh(folder, false, &log, notes);
+  return log;
 }
 
 void kept_lists::watch_all() {
