@@ -129,10 +129,11 @@ std::vector<logged_change> kept_lists::catch_up(std::vector<std::string>* notes)
   // may step a little: a folder written just before the listing began is read too.
   const std::int64_t since = started_ - clock_slack_ticks;
   std::vector<std::string> written_since;
-  for (const auto& folder : cache_.folders()) {
-    if (folder.second.status != folder_status::read) continue;
-    const entry_details now = file_details(folder.first.c_str());
-    if (!now.known || now.write_time >= since) written_since.push_back(folder.first);
+  for (const folder_cache::number folder : cache_.numbers()) {
+    if (cache_.status_of(folder) != folder_status::read) continue;
+    std::string native = cache_.native_of(folder);
+    const entry_details now = file_details(native.c_str());
+    if (!now.known || now.write_time >= since) written_since.push_back(std::move(native));
   }
   std::vector<logged_change> log;
   for (const std::string& folder : written_since) refresh(folder, false, &log, notes);
@@ -144,8 +145,8 @@ void kept_lists::watch_all() {
     for (const list_root& root : request_.roots) watch_folder(root.native);
     return;
   }
-  for (const auto& folder : cache_.folders()) {
-    if (folder.second.status == folder_status::read) watch_folder(folder.first);
+  for (const folder_cache::number folder : cache_.numbers()) {
+    if (cache_.status_of(folder) == folder_status::read) watch_folder(cache_.native_of(folder));
   }
 }
 
@@ -157,8 +158,8 @@ void kept_lists::watch_folder(const std::string& native) {
     if (known == native) return;
   }
   unwatched_.push_back(native);
-  const auto found = cache_.folders().find(native);
-  unwatched_written_.push_back(found == cache_.folders().end() ? native : found->second.written);
+  const folder_cache::number held = cache_.number_of(native);
+  unwatched_written_.push_back(held == folder_cache::none ? native : cache_.written_of(held));
 }
 
 bool kept_lists::is_root(const std::string& native) const {
@@ -191,9 +192,8 @@ void kept_lists::log_entry(const std::string& folder_written, const folder_entry
 }
 
 void kept_lists::drop_subtree(const std::string& native, std::vector<logged_change>* log) {
-  const auto found = cache_.folders().find(native);
-  if (found == cache_.folders().end()) return;
-  const cached_folder& folder = found->second;
+  cached_folder folder;
+  if (!cache_.find(native, &folder)) return;
   for (const folder_entry& entry : folder.listing.entries) {
     log_entry(folder.written, entry, folder.listing, false, log);
     if (entered(folder.listing, entry)) {
@@ -202,7 +202,7 @@ void kept_lists::drop_subtree(const std::string& native, std::vector<logged_chan
     }
   }
   watch_->unwatch(native);
-  cache_.folders().erase(native);
+  cache_.erase(native);
 }
 
 void kept_lists::add_subtree(const std::string& native, const std::string& written,
@@ -213,7 +213,8 @@ void kept_lists::add_subtree(const std::string& native, const std::string& writt
   folder.parent_volume = parent_volume;
   folder.written = written;
   folder.status = read_listing(native, parent_volume, &folder.listing, &folder.volume);
-  const cached_folder& kept = cache_.folders()[native] = std::move(folder);
+  cache_.keep(native, folder);
+  const cached_folder& kept = folder;
   for (const folder_entry& entry : kept.listing.entries) {
     log_entry(kept.written, entry, kept.listing, true, log);
     if (!entered(kept.listing, entry)) continue;
@@ -237,9 +238,8 @@ void kept_lists::root_gone(const std::string& native, std::vector<logged_change>
 
 void kept_lists::refresh(const std::string& native, bool with_subtree,
                          std::vector<logged_change>* log, std::vector<std::string>* notes) {
-  const auto found = cache_.folders().find(native);
-  if (found == cache_.folders().end()) return;
-  cached_folder& held = found->second;
+  cached_folder held;
+  if (!cache_.find(native, &held)) return;
   folder_listing fresh;
   volume_id volume = 0;
   const folder_status status = read_listing(native, held.parent_volume, &fresh, &volume);
@@ -287,9 +287,9 @@ void kept_lists::refresh(const std::string& native, bool with_subtree,
   held.status = status;
   held.volume = volume;
   held.listing = std::move(fresh);
-  // The references into the cache may not outlive the additions below.
-  const std::string written = held.written;
-  const folder_listing listing = held.listing;
+  cache_.keep(native, held);
+  const std::string& written = held.written;
+  const folder_listing& listing = held.listing;
   for (const std::size_t i : added) {
     const folder_entry& entry = listing.entries[i];
     const std::string name = native_name(listing, entry);
@@ -312,17 +312,20 @@ void kept_lists::update_own_details(const std::string& native) {
   if (is_root(native)) return;
   const std::size_t separator = native.find_last_of(native_separator);
   if (separator == std::string::npos) return;
-  const auto parent = cache_.folders().find(native.substr(0, separator));
-  if (parent == cache_.folders().end()) return;
+  const std::string parent_native = native.substr(0, separator);
+  cached_folder parent;
+  if (!cache_.find(parent_native, &parent)) return;
   const std::string name = native.substr(separator + 1);
-  folder_listing& listing = parent->second.listing;
+  folder_listing& listing = parent.listing;
   for (folder_entry& entry : listing.entries) {
     if (entry.native_size != name.size() ||
         std::memcmp(listing.names.data() + entry.native_at, name.data(), name.size()) != 0) {
       continue;
     }
     const entry_details now = file_details(native.c_str());
-    if (now.known && now.is_folder) entry.details.write_time = now.write_time;
+    if (!now.known || !now.is_folder || now.write_time == entry.details.write_time) return;
+    entry.details.write_time = now.write_time;
+    cache_.keep(parent_native, parent);
     return;
   }
 }
@@ -340,9 +343,9 @@ std::vector<logged_change> kept_lists::apply(const folder_changes& changes,
     return log;
   }
   for (const std::string& folder : changes.lost) {
-    const auto found = cache_.folders().find(folder);
+    const folder_cache::number held = cache_.number_of(folder);
     notes->push_back("changes were lost in '" +
-                     (found == cache_.folders().end() ? folder : found->second.written) +
+                     (held == folder_cache::none ? folder : cache_.written_of(held)) +
                      "': it is read again with all below it.");
     refresh(folder, true, &log, notes);
   }
@@ -375,10 +378,6 @@ list_outcome kept_lists::rewrite() {
   return list_trees(request);
 }
 
-std::uint64_t kept_lists::entries() const {
-  std::uint64_t count = 0;
-  for (const auto& folder : cache_.folders()) count += folder.second.listing.entries.size();
-  return count;
-}
+std::uint64_t kept_lists::entries() const { return cache_.entries(); }
 
 }  // namespace engine
