@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/arrange.h"
 #include "engine/block_copy.h"
 #include "engine/details_file.h"
@@ -56,6 +60,14 @@ std::int64_t now_in_ticks() {
   return std::chrono::duration_cast<
              std::chrono::duration<std::int64_t, std::ratio<1, ticks_per_second>>>(since_1970)
       .count();
+}
+
+// What a walk used and let go of goes back to the system, rather than stay
+// with a keeper that runs for days.
+void give_back_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 bool same_details(const entry_details& a, const entry_details& b) {
@@ -121,6 +133,7 @@ list_outcome kept_lists::start() {
   started_ = now_in_ticks();
   const list_outcome outcome = list_trees(request_);
   if (outcome.written) watch_all();
+  give_back_free_memory();
   return outcome;
 }
 
@@ -375,7 +388,9 @@ list_outcome kept_lists::rewrite() {
   for (std::size_t i = 0; i < request_.roots.size(); ++i) {
     if (!root_gone_[i]) request.roots.push_back(request_.roots[i]);
   }
-  return list_trees(request);
+  const list_outcome outcome = list_trees(request);
+  give_back_free_memory();
+  return outcome;
 }
 
 std::uint64_t kept_lists::entries() const { return cache_.entries(); }
