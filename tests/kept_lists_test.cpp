@@ -27,11 +27,11 @@ using testing_support::write_file;
 class noted_watch final : public engine::folder_watch {
  public:
   bool watches_subtrees() const override { return false; }
-  engine::watch_result watch(const std::string& native, bool) override {
+  engine::watch_result watch(const std::string& native, std::uint64_t, bool) override {
     watched_.insert(native);
     return engine::watch_result::watched;
   }
-  void unwatch(const std::string& native) override { watched_.erase(native); }
+  void unwatch(const std::string& native, std::uint64_t) override { watched_.erase(native); }
   bool wait(std::chrono::milliseconds, engine::folder_changes*) override { return false; }
   void wake() override {}
   std::size_t watched() const override { return watched_.size(); }
@@ -176,11 +176,11 @@ class changing_watch final : public engine::folder_watch {
  public:
   explicit changing_watch(std::function<void()> change) : change_(std::move(change)) {}
   bool watches_subtrees() const override { return false; }
-  engine::watch_result watch(const std::string&, bool) override {
+  engine::watch_result watch(const std::string&, std::uint64_t, bool) override {
     if (change_) std::exchange(change_, nullptr)();
     return engine::watch_result::watched;
   }
-  void unwatch(const std::string&) override {}
+  void unwatch(const std::string&, std::uint64_t) override {}
   bool wait(std::chrono::milliseconds, engine::folder_changes*) override { return false; }
   void wake() override {}
   std::size_t watched() const override { return 0; }

@@ -165,14 +165,16 @@ void kept_lists::watch_all() {
 
 void kept_lists::watch_folder(const std::string& native) {
   if (watch_->watches_subtrees() && !is_root(native)) return;
-  const watch_result result = watch_->watch(native, watch_->watches_subtrees());
+  // Reported by its number in the cache.
+  const folder_cache::number held = cache_.number_of(native);
+  if (held == folder_cache::none) return;
+  const watch_result result = watch_->watch(native, held, watch_->watches_subtrees());
   if (result != watch_result::limit_reached && result != watch_result::not_reported) return;
   for (const std::string& known : unwatched_) {
     if (known == native) return;
   }
   unwatched_.push_back(native);
-  const folder_cache::number held = cache_.number_of(native);
-  unwatched_written_.push_back(held == folder_cache::none ? native : cache_.written_of(held));
+  unwatched_written_.push_back(cache_.written_of(held));
 }
 
 bool kept_lists::is_root(const std::string& native) const {
@@ -205,8 +207,10 @@ void kept_lists::log_entry(const std::string& folder_written, const folder_entry
 }
 
 void kept_lists::drop_subtree(const std::string& native, std::vector<logged_change>* log) {
+  const folder_cache::number held = cache_.number_of(native);
+  if (held == folder_cache::none) return;
   cached_folder folder;
-  if (!cache_.find(native, &folder)) return;
+  cache_.get(held, &folder);
   for (const folder_entry& entry : folder.listing.entries) {
     log_entry(folder.written, entry, folder.listing, false, log);
     if (entered(folder.listing, entry)) {
@@ -214,17 +218,19 @@ void kept_lists::drop_subtree(const std::string& native, std::vector<logged_chan
       drop_subtree(native_child(native, name.data(), name.size()), log);
     }
   }
-  watch_->unwatch(native);
+  watch_->unwatch(native, held);
   cache_.erase(native);
 }
 
 void kept_lists::add_subtree(const std::string& native, const std::string& written,
                              volume_id parent_volume, std::vector<logged_change>* log) {
-  // Watched before it is read, so that nothing made in it meanwhile is missed.
-  watch_folder(native);
+  // Held empty and watched before it is read, so that nothing made in it
+  // meanwhile is missed.
   cached_folder folder;
   folder.parent_volume = parent_volume;
   folder.written = written;
+  cache_.keep(native, folder);
+  watch_folder(native);
   folder.status = read_listing(native, parent_volume, &folder.listing, &folder.volume);
   cache_.keep(native, folder);
   const cached_folder& kept = folder;
@@ -362,7 +368,13 @@ std::vector<logged_change> kept_lists::apply(const folder_changes& changes,
                      "': it is read again with all below it.");
     refresh(folder, true, &log, notes);
   }
-  for (const std::string& folder : changes.changed) refresh(folder, false, &log, notes);
+  // Their paths first: reading folders again lets go of some and holds others.
+  std::vector<std::string> changed = changes.changed;
+  for (const std::uint64_t key : changes.changed_keys) {
+    const auto held = static_cast<folder_cache::number>(key);
+    if (key == held && cache_.holds(held)) changed.push_back(cache_.native_of(held));
+  }
+  for (const std::string& folder : changed) refresh(folder, false, &log, notes);
   return log;
 }
 
