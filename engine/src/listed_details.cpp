@@ -1,15 +1,25 @@
 #include "listed_details.h"
 
+#include <atomic>
+
+#include "engine/tree_list.h"
+
 namespace engine {
 namespace {
 
 // Records held at most before the oldest half goes on: about a megabyte.
-constexpr std::size_t held_limit = 65536;
+constexpr std::size_t default_held_limit = 65536;
+std::atomic<std::size_t> held_limit{default_held_limit};
 
 }  // namespace
 
+void hold_details_for_tests(std::size_t records) {
+  held_limit = records == 0 ? default_held_limit : records;
+}
+
 std::uint64_t listed_details::add(const entry_details& details) {
-  if (held_.size() >= held_limit && !pass_front(held_limit / 2)) failed_ = true;
+  const std::size_t limit = held_limit.load();
+  if (held_.size() >= limit && !pass_front(limit / 2)) failed_ = true;
   held_.emplace_back();
   encode_details(details, held_.back().bytes);
   return first_held_ + held_.size() - 1;
