@@ -143,6 +143,8 @@ class keeper {
     if (!report_listing(kept_->start(), started)) return false;
     written_at_ = time_of_day();
     start_log();
+    take(kept_->catch_up(&notes_));
+    say_notes();
     const std::vector<std::string>& unwatched = kept_->unwatched();
     if (!unwatched.empty()) {
       std::string message = counted(unwatched.size(), "folder") +

@@ -116,7 +116,8 @@ TEST(FileDetails, TellsSizeKindAndTimeOfAPath) {
 // A list of `lines` lines and its details file, as the lister leaves them.
 class DetailsFile : public ::testing::Test {
  protected:
-  void make(std::size_t lines) {
+  // Records of `changed` lines are changed once all are appended.
+  void make(std::size_t lines, const std::vector<std::size_t>& changed = {}) {
     std::string list;
     for (std::size_t line = 0; line < lines; ++line) list += "n|C:\\n\n";
     dir.write("file_arranged.txt", list);
@@ -130,6 +131,10 @@ class DetailsFile : public ::testing::Test {
     engine::details_writer writer;
     ASSERT_TRUE(writer.open(details_path().c_str()));
     for (const entry_details& details : written) ASSERT_TRUE(writer.append(details));
+    for (const std::size_t line : changed) {
+      written[line] = folder_of(line + 12345, 7);
+      writer.change(line, written[line]);
+    }
     EXPECT_EQ(writer.count(), lines);
     ASSERT_TRUE(writer.finish(engine::file_details(list_path().c_str())));
   }
@@ -182,6 +187,18 @@ TEST_F(DetailsFile, ReadsBackEveryRecordInLineOrderAcrossWrites) {
     ASSERT_TRUE(same(file.at(line), written[line])) << line;
   }
   EXPECT_FALSE(file.at(written.size()).known);
+}
+
+// A record changed after it was appended: one gone to the file already,
+// one still held.
+TEST_F(DetailsFile, ReadsBackRecordsChangedAfterTheyWereAppended) {
+  make(70000, {0, 1, 40000, 69999});
+  engine::details_file file;
+  ASSERT_TRUE(read(&file)) << file.reason();
+  ASSERT_EQ(file.count(), written.size());
+  for (std::size_t line = 0; line < written.size(); ++line) {
+    ASSERT_TRUE(same(file.at(line), written[line])) << line;
+  }
 }
 
 TEST_F(DetailsFile, ServesAnEmptyList) {

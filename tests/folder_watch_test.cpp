@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,15 +48,42 @@ fs::path path_of(const fs::path& root, const std::string& relative) {
   return root / fs::u8path(relative);
 }
 
+// The keys folders are watched with: a number for each path, the same for
+// the same path.
+std::vector<std::string> watched_paths;
+
+std::uint64_t key_of(const std::string& folder) {
+  const auto found = std::find(watched_paths.begin(), watched_paths.end(), folder);
+  if (found != watched_paths.end())
+    return static_cast<std::uint64_t>(found - watched_paths.begin());
+  watched_paths.push_back(folder);
+  return watched_paths.size() - 1;
+}
+
+// The folders reported changed, by path or by key.
+std::vector<std::string> changed_folders(const engine::folder_changes& changes) {
+  std::vector<std::string> folders = changes.changed;
+  for (const std::uint64_t key : changes.changed_keys) {
+    folders.push_back(key < watched_paths.size() ? watched_paths[key]
+                                                 : "key " + std::to_string(key));
+  }
+  return folders;
+}
+
 bool names(const std::vector<std::string>& folders, const std::string& folder) {
   return std::find(folders.begin(), folders.end(), folder) != folders.end();
+}
+
+engine::watch_result watch_folder(engine::folder_watch* watch, const std::string& folder,
+                                  bool subtree) {
+  return watch->watch(folder, key_of(folder), subtree);
 }
 
 // Waits up to 2 s, as long as it takes, for `folder` to be reported changed.
 bool reported_changed(engine::folder_watch* watch, const std::string& folder,
                       engine::folder_changes* changes) {
   const auto give_up = steady_clock::now() + milliseconds(2000);
-  while (!names(changes->changed, folder)) {
+  while (!names(changed_folders(*changes), folder)) {
     const auto left = std::chrono::duration_cast<milliseconds>(give_up - steady_clock::now());
     if (left.count() <= 0) return false;
     watch->wait(left, changes);
@@ -72,11 +100,11 @@ std::string listed(const std::vector<std::string>& folders) {
 // Watches `root` as a keeper does: the root with all below it where the
 // system watches subtrees, else every folder on its own.
 void watch_tree(engine::folder_watch* watch, const fs::path& root) {
-  ASSERT_EQ(watch->watch(native(root), true), engine::watch_result::watched);
+  ASSERT_EQ(watch_folder(watch, native(root), true), engine::watch_result::watched);
   if (watch->watches_subtrees()) return;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_directory()) continue;
-    ASSERT_EQ(watch->watch(native(entry.path()), false), engine::watch_result::watched)
+    ASSERT_EQ(watch_folder(watch, native(entry.path()), false), engine::watch_result::watched)
         << native(entry.path());
   }
 }
@@ -142,7 +170,7 @@ TEST(FolderWatch, EachChangeIsReportedAsTheFolderHoldingIt) {
     engine::folder_changes changes;
     const std::string expected = below(scratch.path(), row.reported);
     EXPECT_TRUE(reported_changed(watch.get(), expected, &changes))
-        << row.what << ": waited for [" << expected << "], got" << listed(changes.changed);
+        << row.what << ": waited for [" << expected << "], got" << listed(changed_folders(changes));
     EXPECT_TRUE(changes.lost.empty() && !changes.all_lost) << row.what;
   }
 }
@@ -176,11 +204,11 @@ TEST(FolderWatch, AWatchedFolderTakenAwayIsNamed) {
     const fs::path folder = scratch / "watched";
     fs::create_directory(folder);
     const auto watch = engine::folder_watch::create();
-    ASSERT_EQ(watch->watch(native(folder), true), engine::watch_result::watched);
+    ASSERT_EQ(watch_folder(watch.get(), native(folder), true), engine::watch_result::watched);
     row.take_away(folder);
     engine::folder_changes changes;
     EXPECT_TRUE(reported_changed(watch.get(), native(folder), &changes))
-        << row.what << ": got" << listed(changes.changed);
+        << row.what << ": got" << listed(changed_folders(changes));
   }
 }
 
@@ -189,7 +217,8 @@ TEST(FolderWatch, AWatchedFolderTakenAwayIsNamed) {
 TEST(FolderWatch, ABurstOfChangesLeavesTheWatchWatching) {
   testing_support::scratch_dir scratch;
   const auto watch = engine::folder_watch::create();
-  ASSERT_EQ(watch->watch(native(scratch.path()), false), engine::watch_result::watched);
+  ASSERT_EQ(watch_folder(watch.get(), native(scratch.path()), false),
+            engine::watch_result::watched);
   for (int i = 0; i < 2000; ++i) {
     testing_support::write_file(scratch / ("a rather long name for a file " + std::to_string(i)),
                                 "x");
@@ -197,7 +226,7 @@ TEST(FolderWatch, ABurstOfChangesLeavesTheWatchWatching) {
   const std::string root = native(scratch.path());
   engine::folder_changes burst;
   const auto give_up = steady_clock::now() + milliseconds(5000);
-  while (!names(burst.changed, root) && !names(burst.lost, root) && !burst.all_lost &&
+  while (!names(changed_folders(burst), root) && !names(burst.lost, root) && !burst.all_lost &&
          steady_clock::now() < give_up) {
     watch->wait(milliseconds(500), &burst);
   }
@@ -207,7 +236,7 @@ TEST(FolderWatch, ABurstOfChangesLeavesTheWatchWatching) {
 
   testing_support::write_file(scratch / "after.txt", "x");
   engine::folder_changes after;
-  EXPECT_TRUE(reported_changed(watch.get(), root, &after)) << listed(after.changed);
+  EXPECT_TRUE(reported_changed(watch.get(), root, &after)) << listed(changed_folders(after));
   EXPECT_EQ(watch->watched(), 1u);
 }
 
@@ -216,11 +245,13 @@ TEST(FolderWatch, AFolderNoLongerWatchedIsNotReported) {
   fs::create_directory(scratch / "kept");
   fs::create_directory(scratch / "dropped");
   const auto watch = engine::folder_watch::create();
-  ASSERT_EQ(watch->watch(native(scratch / "kept"), false), engine::watch_result::watched);
-  ASSERT_EQ(watch->watch(native(scratch / "dropped"), false), engine::watch_result::watched);
+  ASSERT_EQ(watch_folder(watch.get(), native(scratch / "kept"), false),
+            engine::watch_result::watched);
+  ASSERT_EQ(watch_folder(watch.get(), native(scratch / "dropped"), false),
+            engine::watch_result::watched);
   EXPECT_EQ(watch->watched(), 2u);
-  watch->unwatch(native(scratch / "dropped"));
-  watch->unwatch(native(scratch / "never watched"));
+  watch->unwatch(native(scratch / "dropped"), key_of(native(scratch / "dropped")));
+  watch->unwatch(native(scratch / "never watched"), key_of(native(scratch / "never watched")));
   EXPECT_EQ(watch->watched(), 1u);
 
   testing_support::write_file(scratch / "dropped" / "unseen.txt", "x");
@@ -229,18 +260,23 @@ TEST(FolderWatch, AFolderNoLongerWatchedIsNotReported) {
   ASSERT_TRUE(reported_changed(watch.get(), native(scratch / "kept"), &changes));
   // Whatever else is waiting comes with a short wait more.
   watch->wait(milliseconds(200), &changes);
-  EXPECT_FALSE(names(changes.changed, native(scratch / "dropped"))) << listed(changes.changed);
+  EXPECT_FALSE(names(changed_folders(changes), native(scratch / "dropped")))
+      << listed(changed_folders(changes));
 }
 
 TEST(FolderWatch, WatchingTwiceOrWhatIsNoFolder) {
   testing_support::scratch_dir scratch;
   testing_support::write_file(scratch / "file.txt", "x");
   const auto watch = engine::folder_watch::create();
-  EXPECT_EQ(watch->watch(native(scratch.path()), false), engine::watch_result::watched);
-  EXPECT_EQ(watch->watch(native(scratch.path()), false), engine::watch_result::watched);
+  EXPECT_EQ(watch_folder(watch.get(), native(scratch.path()), false),
+            engine::watch_result::watched);
+  EXPECT_EQ(watch_folder(watch.get(), native(scratch.path()), false),
+            engine::watch_result::watched);
   EXPECT_EQ(watch->watched(), 1u);
-  EXPECT_EQ(watch->watch(native(scratch / "missing"), false), engine::watch_result::failed);
-  EXPECT_EQ(watch->watch(native(scratch / "file.txt"), false), engine::watch_result::failed);
+  EXPECT_EQ(watch_folder(watch.get(), native(scratch / "missing"), false),
+            engine::watch_result::failed);
+  EXPECT_EQ(watch_folder(watch.get(), native(scratch / "file.txt"), false),
+            engine::watch_result::failed);
   EXPECT_EQ(watch->watched(), 1u);
 }
 
@@ -248,7 +284,8 @@ TEST(FolderWatch, WatchingTwiceOrWhatIsNoFolder) {
 TEST(FolderWatch, WakeEndsAWait) {
   testing_support::scratch_dir scratch;
   const auto watch = engine::folder_watch::create();
-  ASSERT_EQ(watch->watch(native(scratch.path()), false), engine::watch_result::watched);
+  ASSERT_EQ(watch_folder(watch.get(), native(scratch.path()), false),
+            engine::watch_result::watched);
   const auto waited = [&] {
     engine::folder_changes changes;
     const auto start = steady_clock::now();
@@ -271,7 +308,8 @@ TEST(FolderWatch, WakeEndsAWait) {
 TEST(FolderWatch, LostEventsForcedForTestsComeOnce) {
   testing_support::scratch_dir scratch;
   const auto watch = engine::folder_watch::create();
-  ASSERT_EQ(watch->watch(native(scratch.path()), false), engine::watch_result::watched);
+  ASSERT_EQ(watch_folder(watch.get(), native(scratch.path()), false),
+            engine::watch_result::watched);
   engine::force_lost_events_for_tests();
   engine::folder_changes changes;
   EXPECT_TRUE(watch->wait(milliseconds(0), &changes));

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/details_file.h"
@@ -25,11 +27,11 @@ using testing_support::write_file;
 class noted_watch final : public engine::folder_watch {
  public:
   bool watches_subtrees() const override { return false; }
-  engine::watch_result watch(const std::string& native, bool) override {
+  engine::watch_result watch(const std::string& native, std::uint64_t, bool) override {
     watched_.insert(native);
     return engine::watch_result::watched;
   }
-  void unwatch(const std::string& native) override { watched_.erase(native); }
+  void unwatch(const std::string& native, std::uint64_t) override { watched_.erase(native); }
   bool wait(std::chrono::milliseconds, engine::folder_changes*) override { return false; }
   void wake() override {}
   std::size_t watched() const override { return watched_.size(); }
@@ -166,6 +168,55 @@ TEST(KeptListsMemory, WrittenFromMemoryUntilLostEventsAreMadeUp) {
   EXPECT_EQ(notes.size(), 1u);
   ASSERT_TRUE(lists.rewrite().written);
   EXPECT_NE(read_file(kept / "file.txt").find("C:\\a\\unseen"), std::string::npos);
+}
+
+// Changes the tree as the first folder is watched: after the whole tree was
+// read, before any folder is watched.
+class changing_watch final : public engine::folder_watch {
+ public:
+  explicit changing_watch(std::function<void()> change) : change_(std::move(change)) {}
+  bool watches_subtrees() const override { return false; }
+  engine::watch_result watch(const std::string&, std::uint64_t, bool) override {
+    if (change_) std::exchange(change_, nullptr)();
+    return engine::watch_result::watched;
+  }
+  void unwatch(const std::string&, std::uint64_t) override {}
+  bool wait(std::chrono::milliseconds, engine::folder_changes*) override { return false; }
+  void wake() override {}
+  std::size_t watched() const override { return 0; }
+
+ private:
+  std::function<void()> change_;
+};
+
+// What changes between a folder's reading and its watch is read again at
+// once, logged, and in the lists written next.
+TEST(KeptListsStart, ChangesBeforeTheWatchesAreSetAreCaughtUp) {
+  scratch_dir dir;
+  const fs::path tree = dir / "tree", kept = dir / "kept", fresh = dir / "fresh";
+  fs::create_directories(tree / "a" / "b");
+  fs::create_directories(kept);
+  fs::create_directories(fresh);
+  for (const char* file : {"top", "a/f", "a/b/g"}) write_file(tree / file, "x");
+  changing_watch watch([&tree] {
+    write_file(tree / "a" / "b" / "new", "x");
+    fs::remove(tree / "a" / "f");
+    fs::create_directories(tree / "n");
+    write_file(tree / "n" / "p", "x");
+  });
+  engine::kept_lists lists(request_in(kept, tree), &watch);
+  ASSERT_TRUE(lists.start().written);
+  std::vector<std::string> notes;
+  std::vector<std::string> logged = shown(lists.catch_up(&notes));
+  std::sort(logged.begin(), logged.end());
+  EXPECT_EQ(logged, (std::vector<std::string>{"+new|C:\\a\\b\\new", "+n|C:\\n", "+p|C:\\n\\p",
+                                              "-f|C:\\a\\f"}));
+  EXPECT_TRUE(notes.empty());
+  // Nothing changed since: nothing more to catch up.
+  EXPECT_TRUE(lists.catch_up(&notes).empty());
+  ASSERT_TRUE(lists.rewrite().written);
+  ASSERT_TRUE(engine::list_trees(request_in(fresh, tree)).written);
+  EXPECT_EQ(lists_in(kept), lists_in(fresh));
 }
 
 }  // namespace

@@ -136,4 +136,38 @@ TEST(ListTrees, TellsTheTotalSizeOfTheFilesBelowEachRoot) {
   EXPECT_EQ(outcome.root_totals, (std::vector<std::uint64_t>{320, 1, 0}));
 }
 
+// More lines below one folder than the walk holds details for (fewer than
+// it holds by default, so that few files show it): the folder's record goes
+// to the file before its total is known, and gets it.
+TEST(ListTrees, AFolderWithMoreLinesBelowThanHeldGetsItsTotal) {
+  scratch_dir dir;
+  const fs::path big = dir / "tree" / "big";
+  fs::create_directories(big / "zz");
+  constexpr int files = 700;
+  for (int i = 0; i < files; ++i) {
+    std::string name = std::to_string(i);
+    testing_support::write_file(big / ("f" + std::string(3 - name.size(), '0') + name), "x");
+  }
+  testing_support::write_file(big / "zz" / "g", "seven b");
+  testing_support::write_file(dir / "tree" / "z", "xx");
+  engine::hold_details_for_tests(64);
+  const engine::list_outcome outcome = engine::list_trees(request_in(dir, dir / "tree"));
+  engine::hold_details_for_tests(0);
+  ASSERT_TRUE(outcome.written) << outcome.error;
+  engine::details_file details;
+  ASSERT_TRUE(details.open((dir / "file_arranged.details").string().c_str(),
+                           (dir / "file_arranged.txt").string().c_str()))
+      << details.reason();
+  ASSERT_EQ(details.count(), files + 4u);
+  EXPECT_EQ(details.at(0).size, files + 7u);  // C:\big
+  EXPECT_TRUE(details.at(0).is_folder);
+  // The entries of a folder, then those below each of its folders.
+  EXPECT_EQ(details.at(1).size, 2u);          // C:\z
+  EXPECT_EQ(details.at(2).size, 1u);          // C:\big\f000
+  EXPECT_EQ(details.at(files + 2).size, 7u);  // C:\big\zz
+  EXPECT_TRUE(details.at(files + 2).is_folder);
+  EXPECT_EQ(details.at(files + 3).size, 7u);  // C:\big\zz\g
+  EXPECT_EQ(outcome.root_totals, (std::vector<std::uint64_t>{files + 9u}));
+}
+
 }  // namespace

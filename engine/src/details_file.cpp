@@ -16,6 +16,15 @@ constexpr char details_magic[8] = {'D', 'E', 'T', 'A', 'I', 'L', 'S', '1'};
 // Records gathered before one write: 1 MiB.
 constexpr std::size_t held_records = 65536;
 
+// Places `file` at byte `offset`, which may lie past 2 GiB.
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
 void encode_header(std::uint64_t count, const entry_details& list, unsigned char* out) {
   std::memset(out, 0, details_header_size);
   std::memcpy(out, details_magic, sizeof details_magic);
@@ -64,6 +73,7 @@ bool details_writer::write_held() {
   if (!failed_ && !held_.empty()) {
     failed_ = file_ == nullptr || std::fwrite(held_.data(), 1, held_.size(), file_) != held_.size();
   }
+  written_ += held_.size();
   held_.clear();
   return !failed_;
 }
@@ -77,8 +87,30 @@ bool details_writer::append(const entry_details& details) {
   return !failed_;
 }
 
+void details_writer::change(std::uint64_t line, const entry_details& details) {
+  const std::uint64_t at = details_header_size + line * details_record_size;
+  if (at >= written_) {
+    encode_details(details, &held_[static_cast<std::size_t>(at - written_)]);
+    return;
+  }
+  late_.emplace_back();
+  late_.back().at = at;
+  encode_details(details, late_.back().bytes);
+}
+
+bool details_writer::write_late() {
+  for (const late_record& record : late_) {
+    if (!seek_to(file_, record.at) ||
+        std::fwrite(record.bytes, 1, sizeof record.bytes, file_) != sizeof record.bytes) {
+      return false;
+    }
+  }
+  late_.clear();
+  return true;
+}
+
 bool details_writer::finish(const entry_details& list) {
-  if (!write_held() || !list.known) {
+  if (!write_held() || !list.known || !write_late()) {
     failed_ = true;
   } else {
     unsigned char header[details_header_size];

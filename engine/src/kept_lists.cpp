@@ -3,9 +3,14 @@
 // from memory by the walk itself.
 #include "engine/kept_lists.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/arrange.h"
 #include "engine/block_copy.h"
@@ -44,6 +49,25 @@ std::string native_name(const folder_listing& listing, const folder_entry& entry
 // lists can hold.
 bool entered(const folder_listing& listing, const folder_entry& entry) {
   return entry.enter && !unwritable_name(written_name(listing, entry), entry.name_size);
+}
+
+// How far before the listing began a folder's write time may lie and still
+// be read again.
+constexpr std::int64_t clock_slack_ticks = 3 * ticks_per_second;
+
+std::int64_t now_in_ticks() {
+  const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<
+             std::chrono::duration<std::int64_t, std::ratio<1, ticks_per_second>>>(since_1970)
+      .count();
+}
+
+// What a walk used and let go of goes back to the system, rather than stay
+// with a keeper that runs for days.
+void give_back_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 bool same_details(const entry_details& a, const entry_details& b) {
@@ -106,9 +130,27 @@ kept_lists::kept_lists(const list_request& request, folder_watch* watch)
 }
 
 list_outcome kept_lists::start() {
+  started_ = now_in_ticks();
   const list_outcome outcome = list_trees(request_);
   if (outcome.written) watch_all();
+  give_back_free_memory();
   return outcome;
+}
+
+std::vector<logged_change> kept_lists::catch_up(std::vector<std::string>* notes) {
+  // File systems keep write times coarsely (FAT: two seconds), and a clock
+  // may step a little: a folder written just before the listing began is read too.
+  const std::int64_t since = started_ - clock_slack_ticks;
+  std::vector<std::string> written_since;
+  for (const folder_cache::number folder : cache_.numbers()) {
+    if (cache_.status_of(folder) != folder_status::read) continue;
+    std::string native = cache_.native_of(folder);
+    const entry_details now = file_details(native.c_str());
+    if (!now.known || now.write_time >= since) written_since.push_back(std::move(native));
+  }
+  std::vector<logged_change> log;
+  for (const std::string& folder : written_since) refresh(folder, false, &log, notes);
+  return log;
 }
 
 void kept_lists::watch_all() {
@@ -116,21 +158,23 @@ void kept_lists::watch_all() {
     for (const list_root& root : request_.roots) watch_folder(root.native);
     return;
   }
-  for (const auto& folder : cache_.folders()) {
-    if (folder.second.status == folder_status::read) watch_folder(folder.first);
+  for (const folder_cache::number folder : cache_.numbers()) {
+    if (cache_.status_of(folder) == folder_status::read) watch_folder(cache_.native_of(folder));
   }
 }
 
 void kept_lists::watch_folder(const std::string& native) {
   if (watch_->watches_subtrees() && !is_root(native)) return;
-  const watch_result result = watch_->watch(native, watch_->watches_subtrees());
+  // Reported by its number in the cache.
+  const folder_cache::number held = cache_.number_of(native);
+  if (held == folder_cache::none) return;
+  const watch_result result = watch_->watch(native, held, watch_->watches_subtrees());
   if (result != watch_result::limit_reached && result != watch_result::not_reported) return;
   for (const std::string& known : unwatched_) {
     if (known == native) return;
   }
   unwatched_.push_back(native);
-  const auto found = cache_.folders().find(native);
-  unwatched_written_.push_back(found == cache_.folders().end() ? native : found->second.written);
+  unwatched_written_.push_back(cache_.written_of(held));
 }
 
 bool kept_lists::is_root(const std::string& native) const {
@@ -163,9 +207,10 @@ void kept_lists::log_entry(const std::string& folder_written, const folder_entry
 }
 
 void kept_lists::drop_subtree(const std::string& native, std::vector<logged_change>* log) {
-  const auto found = cache_.folders().find(native);
-  if (found == cache_.folders().end()) return;
-  const cached_folder& folder = found->second;
+  const folder_cache::number held = cache_.number_of(native);
+  if (held == folder_cache::none) return;
+  cached_folder folder;
+  cache_.get(held, &folder);
   for (const folder_entry& entry : folder.listing.entries) {
     log_entry(folder.written, entry, folder.listing, false, log);
     if (entered(folder.listing, entry)) {
@@ -173,19 +218,22 @@ void kept_lists::drop_subtree(const std::string& native, std::vector<logged_chan
       drop_subtree(native_child(native, name.data(), name.size()), log);
     }
   }
-  watch_->unwatch(native);
-  cache_.folders().erase(native);
+  watch_->unwatch(native, held);
+  cache_.erase(native);
 }
 
 void kept_lists::add_subtree(const std::string& native, const std::string& written,
                              volume_id parent_volume, std::vector<logged_change>* log) {
-  // Watched before it is read, so that nothing made in it meanwhile is missed.
-  watch_folder(native);
+  // Held empty and watched before it is read, so that nothing made in it
+  // meanwhile is missed.
   cached_folder folder;
   folder.parent_volume = parent_volume;
   folder.written = written;
+  cache_.keep(native, folder);
+  watch_folder(native);
   folder.status = read_listing(native, parent_volume, &folder.listing, &folder.volume);
-  const cached_folder& kept = cache_.folders()[native] = std::move(folder);
+  cache_.keep(native, folder);
+  const cached_folder& kept = folder;
   for (const folder_entry& entry : kept.listing.entries) {
     log_entry(kept.written, entry, kept.listing, true, log);
     if (!entered(kept.listing, entry)) continue;
@@ -209,9 +257,8 @@ void kept_lists::root_gone(const std::string& native, std::vector<logged_change>
 
 void kept_lists::refresh(const std::string& native, bool with_subtree,
                          std::vector<logged_change>* log, std::vector<std::string>* notes) {
-  const auto found = cache_.folders().find(native);
-  if (found == cache_.folders().end()) return;
-  cached_folder& held = found->second;
+  cached_folder held;
+  if (!cache_.find(native, &held)) return;
   folder_listing fresh;
   volume_id volume = 0;
   const folder_status status = read_listing(native, held.parent_volume, &fresh, &volume);
@@ -259,9 +306,9 @@ void kept_lists::refresh(const std::string& native, bool with_subtree,
   held.status = status;
   held.volume = volume;
   held.listing = std::move(fresh);
-  // The references into the cache may not outlive the additions below.
-  const std::string written = held.written;
-  const folder_listing listing = held.listing;
+  cache_.keep(native, held);
+  const std::string& written = held.written;
+  const folder_listing& listing = held.listing;
   for (const std::size_t i : added) {
     const folder_entry& entry = listing.entries[i];
     const std::string name = native_name(listing, entry);
@@ -284,17 +331,20 @@ void kept_lists::update_own_details(const std::string& native) {
   if (is_root(native)) return;
   const std::size_t separator = native.find_last_of(native_separator);
   if (separator == std::string::npos) return;
-  const auto parent = cache_.folders().find(native.substr(0, separator));
-  if (parent == cache_.folders().end()) return;
+  const std::string parent_native = native.substr(0, separator);
+  cached_folder parent;
+  if (!cache_.find(parent_native, &parent)) return;
   const std::string name = native.substr(separator + 1);
-  folder_listing& listing = parent->second.listing;
+  folder_listing& listing = parent.listing;
   for (folder_entry& entry : listing.entries) {
     if (entry.native_size != name.size() ||
         std::memcmp(listing.names.data() + entry.native_at, name.data(), name.size()) != 0) {
       continue;
     }
     const entry_details now = file_details(native.c_str());
-    if (now.known && now.is_folder) entry.details.write_time = now.write_time;
+    if (!now.known || !now.is_folder || now.write_time == entry.details.write_time) return;
+    entry.details.write_time = now.write_time;
+    cache_.keep(parent_native, parent);
     return;
   }
 }
@@ -312,13 +362,19 @@ std::vector<logged_change> kept_lists::apply(const folder_changes& changes,
     return log;
   }
   for (const std::string& folder : changes.lost) {
-    const auto found = cache_.folders().find(folder);
+    const folder_cache::number held = cache_.number_of(folder);
     notes->push_back("changes were lost in '" +
-                     (found == cache_.folders().end() ? folder : found->second.written) +
+                     (held == folder_cache::none ? folder : cache_.written_of(held)) +
                      "': it is read again with all below it.");
     refresh(folder, true, &log, notes);
   }
-  for (const std::string& folder : changes.changed) refresh(folder, false, &log, notes);
+  // Their paths first: reading folders again lets go of some and holds others.
+  std::vector<std::string> changed = changes.changed;
+  for (const std::uint64_t key : changes.changed_keys) {
+    const auto held = static_cast<folder_cache::number>(key);
+    if (key == held && cache_.holds(held)) changed.push_back(cache_.native_of(held));
+  }
+  for (const std::string& folder : changed) refresh(folder, false, &log, notes);
   return log;
 }
 
@@ -344,13 +400,11 @@ list_outcome kept_lists::rewrite() {
   for (std::size_t i = 0; i < request_.roots.size(); ++i) {
     if (!root_gone_[i]) request.roots.push_back(request_.roots[i]);
   }
-  return list_trees(request);
+  const list_outcome outcome = list_trees(request);
+  give_back_free_memory();
+  return outcome;
 }
 
-std::uint64_t kept_lists::entries() const {
-  std::uint64_t count = 0;
-  for (const auto& folder : cache_.folders()) count += folder.second.listing.entries.size();
-  return count;
-}
+std::uint64_t kept_lists::entries() const { return cache_.entries(); }
 
 }  // namespace engine

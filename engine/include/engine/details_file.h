@@ -48,13 +48,26 @@ class details_writer {
   // takes the file through to the disk and closes it. False on failure.
   bool finish(const entry_details& list);
 
+  // Changes the record of line `line`, appended already: where it is held
+  // at once, else in the file when it is finished.
+  void change(std::uint64_t line, const entry_details& details);
+
   std::uint64_t count() const { return count_; }
 
  private:
+  // A record changed after it was written: its place in the file.
+  struct late_record {
+    std::uint64_t at;
+    unsigned char bytes[details_record_size];
+  };
+
   bool write_held();
+  bool write_late();
 
   std::FILE* file_ = nullptr;
   std::vector<unsigned char> held_;
+  std::uint64_t written_ = 0;  // bytes handed to the file, before held_
+  std::vector<late_record> late_;
   std::uint64_t count_ = 0;
   bool failed_ = false;
 };

@@ -5,6 +5,7 @@
 #define ENGINE_FOLDER_WATCH_H_
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ enum class watch_result {
 
 // What one wait brought. Paths are native, as given to watch().
 struct folder_changes {
+  // Folders whose own entries changed (as `changed` tells), by the key they
+  // were watched with, each once: how a watcher that keeps no paths reports
+  // the folders it watches one by one (Linux).
+  std::vector<std::uint64_t> changed_keys;
   // Folders whose own entries changed (one created, deleted, renamed or
   // moved in or out, written to, its size or time changed), each once; a
   // watched folder that was itself deleted or moved away is named too.
@@ -32,7 +37,9 @@ struct folder_changes {
   std::vector<std::string> lost;
   // Events were lost for every watched folder (inotify's IN_Q_OVERFLOW).
   bool all_lost = false;
-  bool empty() const { return changed.empty() && lost.empty() && !all_lost; }
+  bool empty() const {
+    return changed_keys.empty() && changed.empty() && lost.empty() && !all_lost;
+  }
 };
 
 class folder_watch {
@@ -50,14 +57,16 @@ class folder_watch {
 
   // Starts watching the folder at `native` (Linux: the path's bytes; Windows:
   // WTF-8): its own entries, and with `subtree` (only where
-  // watches_subtrees()) everything below it. Watching a folder watched
-  // already, or one that another watched path now leads to (a folder moved),
-  // is fine: the watch then reports under `native`.
-  virtual watch_result watch(const std::string& native, bool subtree) = 0;
+  // watches_subtrees()) everything below it. `key` is the caller's own
+  // number for the folder, which changes may come under instead of its path
+  // (folder_changes::changed_keys). Watching a folder watched already, or
+  // one that another watched path now leads to (a folder moved), is fine:
+  // the watch then reports under `native` and `key`.
+  virtual watch_result watch(const std::string& native, std::uint64_t key, bool subtree) = 0;
 
-  // Stops watching `native`; nothing when it is not watched (or its watch
-  // now reports under another path).
-  virtual void unwatch(const std::string& native) = 0;
+  // Stops watching the folder watched as `native` with `key`; nothing when
+  // it is not watched (or its watch now reports under another path or key).
+  virtual void unwatch(const std::string& native, std::uint64_t key) = 0;
 
   // Waits up to `timeout` for changes and adds what came to *changes.
   // Returns at once when changes are waiting; false when none came (timeout,

@@ -28,6 +28,12 @@ class kept_lists {
   // watches subtrees).
   list_outcome start();
 
+  // Reads again every folder written to since the first listing began (its
+  // last write time asked of each, with some slack for the clock): what
+  // changed in a folder after it was read and before it was watched.
+  // Returns what changed, as apply() does.
+  std::vector<logged_change> catch_up(std::vector<std::string>* notes);
+
   // Applies what a wait brought: reads each changed folder again (its own
   // entries; a new folder with all below it, watched first; a folder whose
   // events were lost with all below it) and returns what changed, in order,
@@ -68,6 +74,7 @@ class kept_lists {
   bool own_file(const std::string& folder, const char* name, std::size_t size) const;
 
   list_request request_;
+  std::int64_t started_ = 0;  // when the first listing began, in ticks
   folder_watch* watch_;
   folder_cache cache_;
   std::vector<bool> root_gone_;

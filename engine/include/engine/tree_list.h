@@ -93,6 +93,10 @@ struct list_request {
 // "C:\A", "C:\b", "C:\b\c.txt"
 list_outcome list_trees(const list_request& request);
 
+// Test seam: the walk holds at most `records` details waiting for a folder's
+// total (0: as many as it holds by default) before it passes the oldest on.
+void hold_details_for_tests(std::size_t records);
+
 }  // namespace engine
 
 #endif  // ENGINE_TREE_LIST_H_

@@ -1,5 +1,7 @@
 // Watching folders on Linux: one inotify watch per folder, its events read
-// from one descriptor, and a pipe to wake the wait.
+// from one descriptor, and a pipe to wake the wait. Folders are known by the
+// keys they were watched with, not their paths, which a hundred thousand
+// watches would hold many megabytes of.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -56,7 +58,7 @@ class inotify_watch final : public folder_watch {
 
   bool watches_subtrees() const override { return false; }
 
-  watch_result watch(const std::string& native, bool /*subtree*/) override {
+  watch_result watch(const std::string& native, std::uint64_t key, bool /*subtree*/) override {
     if (descriptor_ < 0) return watch_result::limit_reached;
     if (!reports_changes(native)) return watch_result::not_reported;
     const int id = inotify_add_watch(descriptor_, native.c_str(), watched_events);
@@ -64,22 +66,25 @@ class inotify_watch final : public folder_watch {
       return errno == ENOSPC || errno == ENOMEM ? watch_result::limit_reached
                                                 : watch_result::failed;
     }
-    // A folder moved keeps its watch: it reports under its new path now.
-    const auto had = paths_.find(id);
-    if (had != paths_.end() && had->second != native) ids_.erase(had->second);
-    paths_[id] = native;
-    ids_[native] = id;
+    // A folder moved keeps its watch: it reports under its new key now.
+    const auto had = keys_.find(id);
+    if (had != keys_.end() && had->second != key) {
+      const auto old = ids_.find(had->second);
+      if (old != ids_.end() && old->second == id) ids_.erase(old);
+    }
+    keys_[id] = key;
+    ids_[key] = id;
     return watch_result::watched;
   }
 
-  void unwatch(const std::string& native) override {
-    const auto found = ids_.find(native);
+  void unwatch(const std::string& /*native*/, std::uint64_t key) override {
+    const auto found = ids_.find(key);
     if (found == ids_.end()) return;
     const int id = found->second;
     ids_.erase(found);
-    const auto path = paths_.find(id);
-    if (path != paths_.end() && path->second == native) {
-      paths_.erase(path);
+    const auto reported = keys_.find(id);
+    if (reported != keys_.end() && reported->second == key) {
+      keys_.erase(reported);
       inotify_rm_watch(descriptor_, id);
     }
   }
@@ -95,9 +100,9 @@ class inotify_watch final : public folder_watch {
     if (ready <= 0) return false;
     if (ends[1].revents != 0) drain_wake_pipe();
     if ((ends[0].revents & POLLIN) == 0) return false;
-    const std::size_t before = changes->changed.size();
+    const std::size_t before = changes->changed_keys.size();
     const bool lost = read_events(changes);
-    return lost || changes->changed.size() != before;
+    return lost || changes->changed_keys.size() != before;
   }
 
   void wake() override {
@@ -107,7 +112,7 @@ class inotify_watch final : public folder_watch {
     [[maybe_unused]] const ssize_t written = write(wake_pipe_[1], &byte, 1);
   }
 
-  std::size_t watched() const override { return paths_.size(); }
+  std::size_t watched() const override { return keys_.size(); }
 
  private:
   void drain_wake_pipe() {
@@ -119,7 +124,8 @@ class inotify_watch final : public folder_watch {
   // Reads every waiting event; true when some were lost.
   bool read_events(folder_changes* changes) {
     alignas(inotify_event) char buffer[64 * 1024];
-    std::unordered_set<std::string> seen(changes->changed.begin(), changes->changed.end());
+    std::unordered_set<std::uint64_t> seen(changes->changed_keys.begin(),
+                                           changes->changed_keys.end());
     bool lost = false;
     for (;;) {
       const ssize_t size = read(descriptor_, buffer, sizeof buffer);
@@ -135,9 +141,9 @@ class inotify_watch final : public folder_watch {
           forget(event->wd);
           continue;
         }
-        const auto path = paths_.find(event->wd);
-        if (path == paths_.end()) continue;
-        if (seen.insert(path->second).second) changes->changed.push_back(path->second);
+        const auto key = keys_.find(event->wd);
+        if (key == keys_.end()) continue;
+        if (seen.insert(key->second).second) changes->changed_keys.push_back(key->second);
       }
     }
     return lost;
@@ -145,17 +151,17 @@ class inotify_watch final : public folder_watch {
 
   // The system dropped a watch (its folder deleted, or unwatched).
   void forget(int id) {
-    const auto path = paths_.find(id);
-    if (path == paths_.end()) return;
-    const auto found = ids_.find(path->second);
+    const auto key = keys_.find(id);
+    if (key == keys_.end()) return;
+    const auto found = ids_.find(key->second);
     if (found != ids_.end() && found->second == id) ids_.erase(found);
-    paths_.erase(path);
+    keys_.erase(key);
   }
 
   int descriptor_ = -1;
   int wake_pipe_[2] = {-1, -1};
-  std::unordered_map<int, std::string> paths_;  // watch -> folder it reports under
-  std::unordered_map<std::string, int> ids_;    // folder -> its watch
+  std::unordered_map<int, std::uint64_t> keys_;  // watch -> key it reports under
+  std::unordered_map<std::uint64_t, int> ids_;   // key -> its watch
 };
 
 }  // namespace

@@ -214,7 +214,7 @@ class windows_folder_watch : public folder_watch {
 
   bool watches_subtrees() const override { return !one_by_one_; }
 
-  watch_result watch(const std::string& native, bool subtree) override {
+  watch_result watch(const std::string& native, std::uint64_t /*key*/, bool subtree) override {
     if (watches_.count(native) != 0) return watch_result::watched;
     if (one_by_one_ && watches_.size() >= wine_folder_limit) return watch_result::limit_reached;
     const std::wstring path = open_path(native);
@@ -227,7 +227,7 @@ class windows_folder_watch : public folder_watch {
     return result;
   }
 
-  void unwatch(const std::string& native) override {
+  void unwatch(const std::string& native, std::uint64_t /*key*/) override {
     const auto found = watches_.find(native);
     if (found == watches_.end()) return;
     close(open_.at(found->second).get());
