@@ -84,10 +84,11 @@ int main(int argc, char** argv) {
   const auto watch_start = clock_type::now();
   std::size_t refused = 0;
   if (watch->watches_subtrees()) {
-    refused += watch->watch(native(root), true) != engine::watch_result::watched;
+    refused += watch->watch(native(root), 0, true) != engine::watch_result::watched;
   } else {
-    for (const fs::path& folder : folders) {
-      refused += watch->watch(native(folder), false) != engine::watch_result::watched;
+    // Each folder's key is its place in `folders`, plus one.
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      refused += watch->watch(native(folders[i]), i + 1, false) != engine::watch_result::watched;
     }
   }
   const double watch_ms = milliseconds_since(watch_start);
@@ -98,12 +99,17 @@ int main(int argc, char** argv) {
     const fs::path& folder = folders[(folders.size() - 1) * static_cast<std::size_t>(round) /
                                      static_cast<std::size_t>(std::max(rounds - 1, 1))];
     const std::string expected = native(folder);
+    const std::uint64_t expected_key = static_cast<std::uint64_t>(&folder - folders.data()) + 1;
     const auto start = clock_type::now();
     std::ofstream(folder / ("new" + std::to_string(round))) << "x";
     engine::folder_changes changes;
-    while (std::find(changes.changed.begin(), changes.changed.end(), expected) ==
-               changes.changed.end() &&
-           milliseconds_since(start) < 5000) {
+    const auto reported = [&] {
+      return std::find(changes.changed.begin(), changes.changed.end(), expected) !=
+                 changes.changed.end() ||
+             std::find(changes.changed_keys.begin(), changes.changed_keys.end(), expected_key) !=
+                 changes.changed_keys.end();
+    };
+    while (!reported() && milliseconds_since(start) < 5000) {
       watch->wait(std::chrono::milliseconds(5000), &changes);
     }
     report_ms.push_back(milliseconds_since(start));

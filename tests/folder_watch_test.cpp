@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -99,7 +101,12 @@ std::string listed(const std::vector<std::string>& folders) {
 
 // Watches `root` as a keeper does: the root with all below it where the
 // system watches subtrees, else every folder on its own.
+// With LISTER_FANOTIFY=1, its whole file system first, where the system
+// permits.
 void watch_tree(engine::folder_watch* watch, const fs::path& root) {
+  if (std::getenv("LISTER_FANOTIFY") != nullptr && !watch->watch_file_system(native(root), 0)) {
+    std::printf("the file system of %s cannot be watched at once here\n", native(root).c_str());
+  }
   ASSERT_EQ(watch_folder(watch, native(root), true), engine::watch_result::watched);
   if (watch->watches_subtrees()) return;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {

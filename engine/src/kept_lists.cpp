@@ -158,6 +158,8 @@ void kept_lists::watch_all() {
     for (const list_root& root : request_.roots) watch_folder(root.native);
     return;
   }
+  // Where the lists hold most of a file system, one mark watches it all.
+  for (const list_root& root : request_.roots) watch_->watch_file_system(root.native, entries());
   for (const folder_cache::number folder : cache_.numbers()) {
     if (cache_.status_of(folder) == folder_status::read) watch_folder(cache_.native_of(folder));
   }

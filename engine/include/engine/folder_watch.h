@@ -55,6 +55,16 @@ class folder_watch {
   // that only roots need watching (Windows outside wine).
   virtual bool watches_subtrees() const = 0;
 
+  // Watches the whole file system the folder `native` lies on at once,
+  // where the system permits it and it is worth it: the `entries` listed
+  // there make up at least half of that file system's (Linux: a fanotify
+  // mark, which needs CAP_SYS_ADMIN; LISTER_FANOTIFY=1 leaves out the share,
+  // =0 never marks). Folders on it are then watched without a watch of
+  // their own, and no limit. False where it does not.
+  virtual bool watch_file_system(const std::string& /*native*/, std::uint64_t /*entries*/) {
+    return false;
+  }
+
   // Starts watching the folder at `native` (Linux: the path's bytes; Windows:
   // WTF-8): its own entries, and with `subtree` (only where
   // watches_subtrees()) everything below it. `key` is the caller's own

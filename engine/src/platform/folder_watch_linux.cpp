@@ -1,15 +1,23 @@
-// Watching folders on Linux: one inotify watch per folder, its events read
-// from one descriptor, and a pipe to wake the wait. Folders are known by the
+// Watching folders on Linux: one inotify watch per folder, or, where the
+// system permits (CAP_SYS_ADMIN) and the listed folders make up most of a
+// file system, one fanotify mark on the whole file system, whose events name
+// the folder by its file handle; the events read from those descriptors,
+// and a pipe to wake the wait. Folders are known by the
 // keys they were watched with, not their paths, which a hundred thousand
 // watches would hold many megabytes of.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,6 +51,44 @@ constexpr std::uint32_t watched_events =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
+constexpr std::uint64_t file_system_events =
+    FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_MODIFY | FAN_CLOSE_WRITE |
+    FAN_ATTRIB | FAN_DELETE_SELF | FAN_MOVE_SELF | FAN_ONDIR;
+
+// A folder as fanotify names it: its file system's id, then its file
+// handle's type and bytes.
+std::string handle_key(const void* fsid, int handle_type, const unsigned char* handle,
+                       unsigned int size) {
+  std::string key(static_cast<const char*>(fsid), sizeof(__kernel_fsid_t));
+  key.append(reinterpret_cast<const char*>(&handle_type), sizeof handle_type);
+  key.append(reinterpret_cast<const char*>(handle), size);
+  return key;
+}
+
+// The handle key of the folder at `native`; empty when it cannot be told.
+std::string handle_key_of(const std::string& native) {
+  struct statfs info;
+  if (statfs(native.c_str(), &info) != 0) return std::string();
+  union {
+    file_handle handle;
+    char room[sizeof(file_handle) + MAX_HANDLE_SZ];
+  } found;
+  found.handle.handle_bytes = MAX_HANDLE_SZ;
+  int mount_id = 0;
+  if (name_to_handle_at(AT_FDCWD, native.c_str(), &found.handle, &mount_id, 0) != 0) {
+    return std::string();
+  }
+  return handle_key(&info.f_fsid, found.handle.handle_type, found.handle.f_handle,
+                    found.handle.handle_bytes);
+}
+
+// The entries on the file system of `native` (its inodes in use).
+std::uint64_t entries_on_file_system(const std::string& native) {
+  struct statfs info;
+  if (statfs(native.c_str(), &info) != 0 || info.f_files < info.f_ffree) return 0;
+  return info.f_files - info.f_ffree;
+}
+
 class inotify_watch final : public folder_watch {
  public:
   inotify_watch() {
@@ -51,14 +97,44 @@ class inotify_watch final : public folder_watch {
   }
 
   ~inotify_watch() override {
-    for (int end : {descriptor_, wake_pipe_[0], wake_pipe_[1]}) {
+    for (int end : {descriptor_, marks_, wake_pipe_[0], wake_pipe_[1]}) {
       if (end >= 0) close(end);
     }
   }
 
   bool watches_subtrees() const override { return false; }
 
+  bool watch_file_system(const std::string& native, std::uint64_t entries) override {
+    struct stat place;
+    if (stat(native.c_str(), &place) != 0 || !reports_changes(native)) return false;
+    if (marked_.count(place.st_dev) != 0) return true;
+    const char* asked = std::getenv("LISTER_FANOTIFY");
+    if (asked != nullptr && std::strcmp(asked, "0") == 0) return false;
+    const bool always = asked != nullptr && std::strcmp(asked, "1") == 0;
+    if (!always && entries * 2 < entries_on_file_system(native)) return false;
+    if (marks_ < 0) {
+      marks_ = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME | FAN_CLOEXEC | FAN_NONBLOCK,
+                             O_RDONLY | O_CLOEXEC);
+      if (marks_ < 0) return false;  // not permitted, or too old a kernel
+    }
+    if (fanotify_mark(marks_, FAN_MARK_ADD | FAN_MARK_FILESYSTEM, file_system_events, AT_FDCWD,
+                      native.c_str()) != 0) {
+      return false;
+    }
+    marked_.insert(place.st_dev);
+    return true;
+  }
+
   watch_result watch(const std::string& native, std::uint64_t key, bool /*subtree*/) override {
+    if (!marked_.empty()) {
+      struct stat place;
+      if (stat(native.c_str(), &place) == 0 && marked_.count(place.st_dev) != 0) {
+        const std::string handle = handle_key_of(native);
+        if (handle.empty()) return watch_result::failed;
+        handle_keys_[handle] = key;
+        return watch_result::watched;
+      }
+    }
     if (descriptor_ < 0) return watch_result::limit_reached;
     if (!reports_changes(native)) return watch_result::not_reported;
     const int id = inotify_add_watch(descriptor_, native.c_str(), watched_events);
@@ -77,7 +153,12 @@ class inotify_watch final : public folder_watch {
     return watch_result::watched;
   }
 
-  void unwatch(const std::string& /*native*/, std::uint64_t key) override {
+  void unwatch(const std::string& native, std::uint64_t key) override {
+    if (!handle_keys_.empty()) {
+      // A folder gone keeps its entry: its handle never comes again.
+      const auto marked = handle_keys_.find(handle_key_of(native));
+      if (marked != handle_keys_.end() && marked->second == key) handle_keys_.erase(marked);
+    }
     const auto found = ids_.find(key);
     if (found == ids_.end()) return;
     const int id = found->second;
@@ -94,14 +175,16 @@ class inotify_watch final : public folder_watch {
       changes->all_lost = true;
       return true;
     }
-    if (descriptor_ < 0) return false;
-    pollfd ends[2] = {{descriptor_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-    const int ready = poll(ends, wake_pipe_[0] >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+    if (descriptor_ < 0 && marks_ < 0) return false;
+    // A descriptor of -1 is left out by poll.
+    pollfd ends[3] = {{descriptor_, POLLIN, 0}, {marks_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+    const int ready = poll(ends, 3, static_cast<int>(timeout.count()));
     if (ready <= 0) return false;
-    if (ends[1].revents != 0) drain_wake_pipe();
-    if ((ends[0].revents & POLLIN) == 0) return false;
+    if (ends[2].revents != 0) drain_wake_pipe();
     const std::size_t before = changes->changed_keys.size();
-    const bool lost = read_events(changes);
+    bool lost = false;
+    if ((ends[0].revents & POLLIN) != 0) lost = read_events(changes);
+    if ((ends[1].revents & POLLIN) != 0) lost = read_file_system_events(changes) || lost;
     return lost || changes->changed_keys.size() != before;
   }
 
@@ -112,7 +195,7 @@ class inotify_watch final : public folder_watch {
     [[maybe_unused]] const ssize_t written = write(wake_pipe_[1], &byte, 1);
   }
 
-  std::size_t watched() const override { return keys_.size(); }
+  std::size_t watched() const override { return keys_.size() + handle_keys_.size(); }
 
  private:
   void drain_wake_pipe() {
@@ -149,6 +232,45 @@ class inotify_watch final : public folder_watch {
     return lost;
   }
 
+  // Reads every waiting event of the marked file systems; true when some
+  // were lost. Each names the folder whose entry changed by its handle
+  // (a folder's own deletion or move names the folder itself).
+  bool read_file_system_events(folder_changes* changes) {
+    alignas(fanotify_event_metadata) char buffer[64 * 1024];
+    std::unordered_set<std::uint64_t> seen(changes->changed_keys.begin(),
+                                           changes->changed_keys.end());
+    bool lost = false;
+    for (;;) {
+      const ssize_t size = read(marks_, buffer, sizeof buffer);
+      if (size <= 0) break;
+      const auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
+      for (ssize_t left = size; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        if ((event->mask & FAN_Q_OVERFLOW) != 0) {
+          changes->all_lost = lost = true;
+          continue;
+        }
+        const std::uint64_t* key = folder_of(event);
+        if (key != nullptr && seen.insert(*key).second) changes->changed_keys.push_back(*key);
+      }
+    }
+    return lost;
+  }
+
+  // The key of the folder an event's first handle names; null when none
+  // watched.
+  const std::uint64_t* folder_of(const fanotify_event_metadata* event) const {
+    const char* at = reinterpret_cast<const char*>(event) + event->metadata_len;
+    const char* end = reinterpret_cast<const char*>(event) + event->event_len;
+    if (end - at < static_cast<std::ptrdiff_t>(sizeof(fanotify_event_info_fid))) return nullptr;
+    const auto* info = reinterpret_cast<const fanotify_event_info_fid*>(at);
+    const auto* handle = reinterpret_cast<const file_handle*>(info->handle);
+    const char* bytes = reinterpret_cast<const char*>(handle->f_handle);
+    if (bytes > end || handle->handle_bytes > static_cast<unsigned>(end - bytes)) return nullptr;
+    const auto found = handle_keys_.find(
+        handle_key(&info->fsid, handle->handle_type, handle->f_handle, handle->handle_bytes));
+    return found == handle_keys_.end() ? nullptr : &found->second;
+  }
+
   // The system dropped a watch (its folder deleted, or unwatched).
   void forget(int id) {
     const auto key = keys_.find(id);
@@ -159,9 +281,12 @@ class inotify_watch final : public folder_watch {
   }
 
   int descriptor_ = -1;
+  int marks_ = -1;  // fanotify, once a file system is marked
   int wake_pipe_[2] = {-1, -1};
-  std::unordered_map<int, std::uint64_t> keys_;  // watch -> key it reports under
-  std::unordered_map<std::uint64_t, int> ids_;   // key -> its watch
+  std::unordered_set<dev_t> marked_;                            // file systems marked
+  std::unordered_map<std::string, std::uint64_t> handle_keys_;  // folder handle -> key
+  std::unordered_map<int, std::uint64_t> keys_;                 // watch -> key it reports under
+  std::unordered_map<std::uint64_t, int> ids_;                  // key -> its watch
 };
 
 }  // namespace
