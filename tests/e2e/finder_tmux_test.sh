@@ -225,7 +225,15 @@ shows_within "$within" "mid report 00040.txt"
 screen | grep -qF "> report 0004" || fail "the query did not stay"
 # A path of the list shown selected, which the next list holds as well.
 keys Down Down
-selected=$(screen | grep '^> C:' || true)
+# The selected row once the finder has taken both keys (a loaded machine may
+# draw the first before the second).
+selected=
+for _ in $(seq 50); do
+  now=$(screen | grep '^> C:' || true)
+  [ -n "$now" ] && [ "$now" = "$selected" ] && break
+  selected=$now
+  sleep 0.3
+done
 [ -n "$selected" ] || fail "no path selected"
 {
   paths_file 50 new
