@@ -7,6 +7,7 @@
 
 #include "engine/change_log.h"
 #include "engine/file_replace.h"
+#include "engine/list_pair.h"
 
 namespace engine {
 namespace {
@@ -34,13 +35,7 @@ bool write_all(std::FILE* file, const std::string& text) {
 }  // namespace
 
 std::string change_log_path_for(const std::string& arranged_path) {
-  const std::string suffix = ".txt";
-  const bool ends_in_txt =
-      arranged_path.size() >= suffix.size() &&
-      arranged_path.compare(arranged_path.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return (ends_in_txt ? arranged_path.substr(0, arranged_path.size() - suffix.size())
-                      : arranged_path) +
-         ".changes";
+  return beside_arranged_list(arranged_path, ".changes");
 }
 
 change_log_writer::~change_log_writer() {

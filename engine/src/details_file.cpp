@@ -8,6 +8,8 @@
 
 #include "engine/file_details.h"
 #include "engine/file_replace.h"
+#include "engine/list_pair.h"
+#include "file_seek.h"
 
 namespace engine {
 namespace {
@@ -15,15 +17,6 @@ namespace {
 constexpr char details_magic[8] = {'D', 'E', 'T', 'A', 'I', 'L', 'S', '1'};
 // Records gathered before one write: 1 MiB.
 constexpr std::size_t held_records = 65536;
-
-// Places `file` at byte `offset`, which may lie past 2 GiB.
-bool seek_to(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
 
 void encode_header(std::uint64_t count, const entry_details& list, unsigned char* out) {
   std::memset(out, 0, details_header_size);
@@ -48,12 +41,7 @@ bool read_rest(std::FILE* file, std::uint64_t size, std::vector<unsigned char>* 
 }  // namespace
 
 std::string details_path_for(const std::string& list_path) {
-  const std::string suffix = ".txt";
-  const bool ends_in_txt =
-      list_path.size() >= suffix.size() &&
-      list_path.compare(list_path.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return (ends_in_txt ? list_path.substr(0, list_path.size() - suffix.size()) : list_path) +
-         ".details";
+  return beside_arranged_list(list_path, ".details");
 }
 
 details_writer::~details_writer() {

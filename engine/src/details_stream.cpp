@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/details_file.h"
+#include "file_seek.h"
 
 namespace engine {
 namespace {
@@ -14,15 +15,6 @@ namespace {
 // every line is, so that the file is read in few calls.
 constexpr std::uint64_t fewest_records = 256;
 constexpr std::uint64_t most_records = 16384;
-
-// Places `file` at byte `offset`, which may lie past 2 GiB.
-bool seek_to(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
 
 }  // namespace
 

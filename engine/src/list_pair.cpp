@@ -8,6 +8,16 @@
 #include "engine/file_replace.h"
 
 namespace engine {
+
+std::string beside_arranged_list(const std::string& arranged_path, const char* ending) {
+  const std::string suffix = ".txt";
+  const bool ends_in_txt =
+      arranged_path.size() >= suffix.size() &&
+      arranged_path.compare(arranged_path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return (ends_in_txt ? arranged_path.substr(0, arranged_path.size() - suffix.size())
+                      : arranged_path) +
+         ending;
+}
 namespace {
 
 bool exists(const std::string& path) {

@@ -10,6 +10,11 @@
 
 namespace engine {
 
+// A file kept beside the arranged list at `arranged_path`, named after it:
+// its name with a last ".txt" taken off, then `ending`.
+// Example: beside_arranged_list("file_arranged.txt", ".lock") => "file_arranged.lock"
+std::string beside_arranged_list(const std::string& arranged_path, const char* ending);
+
 // The files of a pair being replaced, named after the lists' paths.
 struct list_pair_paths {
   std::string list;      // the source list, e.g. "file.txt"
