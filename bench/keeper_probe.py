@@ -27,13 +27,13 @@ import time
 
 
 def read_new(path, state):
-    """The complete lines appended to the log since the last call."""
+    """The complete lines appended to the log since the last call; a log
+    started anew (another first line) is read from its start."""
     try:
         with open(path, "rb") as log:
-            log.seek(0, 2)
-            size = log.tell()
-            if size < state["offset"]:
-                state["offset"] = 0
+            header = log.readline()
+            if header != state.get("header"):
+                state["header"], state["offset"] = header, 0
             log.seek(state["offset"])
             data = log.read()
     except OSError:

@@ -257,19 +257,25 @@ class keeper {
     return std::chrono::duration_cast<milliseconds>(next - now) + milliseconds(1);
   }
 
+  // Writes the lists anew. What changes meanwhile (a million entries take
+  // seconds) is taken from the system as it comes, lest its queue overflow
+  // in a burst, and applied once the new log has begun.
   void write_lists() {
-    const engine::list_outcome outcome = kept_->rewrite();
+    engine::folder_changes meanwhile;
+    const engine::list_outcome outcome =
+        kept_->rewrite([&] { watch_->wait(milliseconds(0), &meanwhile); });
     if (!outcome.written) {
       status_.say(outcome.error + " They are written again in 30 seconds.");
       next_try_ = clock::now() + retry_interval;
-      return;
+    } else {
+      if (!write_skipped(outcome.unreadable)) {
+        status_.say(std::string(skipped_path) + " couldn't be written.");
+      }
+      pending_ = false;
+      written_at_ = time_of_day();
+      start_log();
     }
-    if (!write_skipped(outcome.unreadable)) {
-      status_.say(std::string(skipped_path) + " couldn't be written.");
-    }
-    pending_ = false;
-    written_at_ = time_of_day();
-    start_log();
+    if (!meanwhile.empty()) take(kept_->apply(meanwhile, &notes_));
   }
 
   void draw_status() {

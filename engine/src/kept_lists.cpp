@@ -387,7 +387,7 @@ std::vector<logged_change> kept_lists::recheck_unwatched(std::vector<std::string
   return log;
 }
 
-list_outcome kept_lists::rewrite() {
+list_outcome kept_lists::rewrite(const std::function<void()>& meanwhile) {
   if (!lists_folder_.empty()) {
     // Silently: the lists' own entries carry what a fresh walk would see.
     std::vector<logged_change> ignored;
@@ -395,9 +395,14 @@ list_outcome kept_lists::rewrite() {
     refresh(lists_folder_, false, &ignored, &no_notes);
   }
   list_request request = request_;
-  // From memory it is quick: never cut short, and no progress to show.
+  // From memory it is quick: never cut short, and no progress to show; but
+  // a million entries take seconds, while changes keep coming.
   request.cancel = nullptr;
   request.on_progress = nullptr;
+  if (meanwhile) {
+    request.on_progress = [&meanwhile](const list_progress&) { meanwhile(); };
+    request.progress_interval_ms = 100;
+  }
   request.roots.clear();
   for (std::size_t i = 0; i < request_.roots.size(); ++i) {
     if (!root_gone_[i]) request.roots.push_back(request_.roots[i]);

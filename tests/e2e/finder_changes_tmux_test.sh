@@ -19,24 +19,6 @@ runner=("$@")
 # shellcheck source=finder_tmux_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/finder_tmux_support.sh"
 
-# shows_within <text> <tenths>: the screen shows it that soon.
-shows_within() {
-  for _ in $(seq "$2"); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen did not show '$1' within $2 tenths of a second"
-}
-
-# leaves_within <text> <tenths>: the screen no longer shows it that soon.
-leaves_within() {
-  for _ in $(seq "$2"); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "the screen still showed '$1' after $2 tenths of a second"
-}
-
 list=$scratch/list
 mkdir "$list"
 printf '%s\n' 'a.txt|C:\d\a.txt' 'report.doc|C:\d\report.doc' 'gone.txt|C:\d\gone.txt' \

@@ -27,6 +27,24 @@ waits_for() {
   fail "the screen never showed '$1'"
 }
 
+# shows_within <text> <tenths>: the screen shows it that soon.
+shows_within() {
+  for _ in $(seq "$2"); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen did not show '$1' within $2 tenths of a second"
+}
+
+# leaves_within <text> <tenths>: the screen no longer shows it that soon.
+leaves_within() {
+  for _ in $(seq "$2"); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the screen still showed '$1' after $2 tenths of a second"
+}
+
 # keys <key...>: sends each, a moment apart.
 keys() {
   for each in "$@"; do

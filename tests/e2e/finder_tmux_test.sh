@@ -187,9 +187,9 @@ paths_file() {
   awk -v n="$1" -v p="$2" 'BEGIN { for (i = 1; i <= n; i++) printf "C:\\%s\\folder %d\\%s report %05d.txt\r\n", p, i % 17, p, i }'
 }
 
-# shows_within <seconds> <text>: until the screen shows it, failing after
+# waits_at_most <seconds> <text>: until the screen shows it, failing after
 # that long; prints how long it took.
-shows_within() {
+waits_at_most() {
   local from
   from=$(date +%s%N)
   for _ in $(seq $(($1 * 10))); do
@@ -221,7 +221,7 @@ waits_for "list of just now"
 within=3
 [ ${#runner[@]} -eq 0 ] || within=10
 mv "$replaced/next/file_arranged.txt" "$replaced/file_arranged.txt"
-shows_within "$within" "mid report 00040.txt"
+waits_at_most "$within" "mid report 00040.txt"
 screen | grep -qF "> report 0004" || fail "the query did not stay"
 # A path of the list shown selected, which the next list holds as well.
 keys Down Down
@@ -245,7 +245,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -f "$scratch/arranged" ] || fail "the arranger did not end"
-shows_within "$within" "new report 0004"
+waits_at_most "$within" "new report 0004"
 waits_for "22 of 100"
 screen | grep -qxF -- "$selected" || fail "the selection did not stay on $selected"
 tmux -L "$socket" send-keys -t finder -N 30 Up

@@ -64,22 +64,6 @@ settles() {
   fail "$what: the kept lists never became a fresh run's"
 }
 
-# shows_within <text> <tenths> / leaves_within <text> <tenths>: in the finder.
-shows_within() {
-  for _ in $(seq "$2"); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the finder did not show '$1' within $2 tenths of a second"
-}
-leaves_within() {
-  for _ in $(seq "$2"); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "the finder still showed '$1' after $2 tenths of a second"
-}
-
 socket="keeper-test-$$"
 roots=("$(root_of docs)" "$(root_of photos)" "$(root_of 'gone root')")
 cat >"$scratch/keeper.sh" <<SCRIPT

@@ -6,6 +6,7 @@
 #define ENGINE_KEPT_LISTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -45,8 +46,11 @@ class kept_lists {
   std::vector<logged_change> recheck_unwatched(std::vector<std::string>* notes);
 
   // Writes the lists anew from memory, of the roots that still exist, after
-  // reading the lists' own folder again when it lies below a root.
-  list_outcome rewrite();
+  // reading the lists' own folder again when it lies below a root. Calls
+  // `meanwhile` (when given) about ten times a second as it goes, on the
+  // calling thread: for taking the changes that come meanwhile, to apply
+  // them afterwards.
+  list_outcome rewrite(const std::function<void()>& meanwhile = nullptr);
 
   // Written paths of the folders that are read again at an interval instead
   // of watched.
