@@ -112,7 +112,7 @@ def percentile(values, share):
     return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
-def same_lists(kept, fresh):
+def same_lists(kept, fresh, details=True):
     for name in ("file.txt", "file_arranged.txt"):
         try:
             with open(os.path.join(kept, name), "rb") as a, open(os.path.join(fresh, name), "rb") as b:
@@ -120,6 +120,8 @@ def same_lists(kept, fresh):
                     return False
         except OSError:
             return False
+    if not details:
+        return True
     try:  # the details' header holds the list's write time: compare the records
         with open(os.path.join(kept, "file_arranged.details"), "rb") as a, open(
             os.path.join(fresh, "file_arranged.details"), "rb"
@@ -197,8 +199,9 @@ def main():
         if options.fresh:
             subprocess.run(shlex.split(options.fresh), cwd=options.fresh_dir, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-            equal = wait_for(lambda: same_lists(options.lists, options.fresh_dir), 60, 0.1)
+            equal = wait_for(lambda: same_lists(options.lists, options.fresh_dir, False), 60, 0.1)
             results["burst_lists_equal_s"] = round(equal - burst_end, 2) if equal else None
+            results["burst_details_equal"] = same_lists(options.lists, options.fresh_dir)
 
         # Idle.
         time.sleep(35)  # past the settle and the rewrite of the burst
