@@ -95,6 +95,7 @@ rows = [
     (f"one created file in the log, p99 of {count} (goal 1 s)", "single_p99_s", 1.0, "s"),
     ("10,000 files burst: all in the log (goal 2 s)", "burst_findable_s", 2.0, "s"),
     ("10,000 files burst: file.txt and file_arranged.txt equal a fresh listing's (goal 10 s)", "burst_lists_equal_s", 10.0, "s"),
+    ("  of which the keeper had written them after", "burst_lists_written_s", 10.0, "s"),
     ("then file_arranged.details equal too (records)", "burst_details_equal", None, ""),
     (f"idle CPU over {idle} s (goal 0.1 s)", "idle_cpu_s", 0.1, "s"),
     ("peak memory (goal 100 MB at 1M)", "peak_rss_mb", 100.0, "MB"),

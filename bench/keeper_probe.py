@@ -181,11 +181,13 @@ def main():
         time.sleep(3)
         read_new(log_path, state)
         burst = os.path.join(options.tree, "keeper-probe-burst")
+        shutil.rmtree(burst, ignore_errors=True)  # an earlier run's, cut short
         os.mkdir(burst)
         for index in range(10000):
             with open(os.path.join(burst, f"unzipped-{index:05}.dat"), "w") as made_file:
                 made_file.write("x")
         burst_end = time.monotonic()
+        burst_end_wall = time.time()
         logged = set()
 
         def all_logged():
@@ -201,6 +203,9 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
             equal = wait_for(lambda: same_lists(options.lists, options.fresh_dir, False), 60, 0.1)
             results["burst_lists_equal_s"] = round(equal - burst_end, 2) if equal else None
+            if equal:  # when the keeper had written them: the fresh listing takes a while itself
+                written = os.stat(os.path.join(options.lists, "file_arranged.txt")).st_mtime
+                results["burst_lists_written_s"] = round(written - burst_end_wall, 2)
             results["burst_details_equal"] = same_lists(options.lists, options.fresh_dir)
 
         # Idle.
