@@ -234,40 +234,48 @@ class inotify_watch final : public folder_watch {
 
   // Reads every waiting event of the marked file systems; true when some
   // were lost. Each names the folder whose entry changed by its handle
-  // (a folder's own deletion or move names the folder itself).
+  // (a folder's own deletion or move names the folder itself). An event
+  // with a name need not end on an 8-byte boundary: each is copied out
+  // before it is read.
   bool read_file_system_events(folder_changes* changes) {
-    alignas(fanotify_event_metadata) char buffer[64 * 1024];
+    char buffer[64 * 1024];
     std::unordered_set<std::uint64_t> seen(changes->changed_keys.begin(),
                                            changes->changed_keys.end());
     bool lost = false;
     for (;;) {
       const ssize_t size = read(marks_, buffer, sizeof buffer);
       if (size <= 0) break;
-      const auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
-      for (ssize_t left = size; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
-        if ((event->mask & FAN_Q_OVERFLOW) != 0) {
+      const std::size_t read_size = static_cast<std::size_t>(size);
+      fanotify_event_metadata event;
+      for (std::size_t at = 0; at + sizeof event <= read_size; at += event.event_len) {
+        std::memcpy(&event, buffer + at, sizeof event);
+        if (event.event_len < sizeof event || event.event_len > read_size - at) break;
+        if ((event.mask & FAN_Q_OVERFLOW) != 0) {
           changes->all_lost = lost = true;
           continue;
         }
-        const std::uint64_t* key = folder_of(event);
+        const std::uint64_t* key =
+            folder_of(buffer + at + event.metadata_len, buffer + at + event.event_len);
         if (key != nullptr && seen.insert(*key).second) changes->changed_keys.push_back(*key);
       }
     }
     return lost;
   }
 
-  // The key of the folder an event's first handle names; null when none
-  // watched.
-  const std::uint64_t* folder_of(const fanotify_event_metadata* event) const {
-    const char* at = reinterpret_cast<const char*>(event) + event->metadata_len;
-    const char* end = reinterpret_cast<const char*>(event) + event->event_len;
-    if (end - at < static_cast<std::ptrdiff_t>(sizeof(fanotify_event_info_fid))) return nullptr;
-    const auto* info = reinterpret_cast<const fanotify_event_info_fid*>(at);
-    const auto* handle = reinterpret_cast<const file_handle*>(info->handle);
-    const char* bytes = reinterpret_cast<const char*>(handle->f_handle);
-    if (bytes > end || handle->handle_bytes > static_cast<unsigned>(end - bytes)) return nullptr;
+  // The key of the folder named by the first handle among an event's
+  // records, from `at` to `end`; null when none watched. Its record: a
+  // 4-byte header, the file system's id, then a file_handle.
+  const std::uint64_t* folder_of(const char* at, const char* end) const {
+    constexpr std::size_t fsid_at = 4;
+    constexpr std::size_t handle_at = fsid_at + sizeof(__kernel_fsid_t);
+    constexpr std::size_t bytes_at = handle_at + sizeof(file_handle);
+    if (end - at < static_cast<std::ptrdiff_t>(bytes_at)) return nullptr;
+    file_handle handle;
+    std::memcpy(&handle, at + handle_at, sizeof handle);
+    if (handle.handle_bytes > static_cast<std::size_t>(end - (at + bytes_at))) return nullptr;
     const auto found = handle_keys_.find(
-        handle_key(&info->fsid, handle->handle_type, handle->f_handle, handle->handle_bytes));
+        handle_key(at + fsid_at, handle.handle_type,
+                   reinterpret_cast<const unsigned char*>(at + bytes_at), handle.handle_bytes));
     return found == handle_keys_.end() ? nullptr : &found->second;
   }
 
