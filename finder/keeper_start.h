@@ -34,7 +34,9 @@ class keeper_process {
   bool running() const;
 
  private:
-  void* process_ = nullptr;
+#ifdef _WIN32
+  void* process_ = nullptr;  // the started keeper's handle
+#endif
 };
 
 }  // namespace finder
